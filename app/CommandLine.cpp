@@ -1,0 +1,62 @@
+#include "app/CommandLine.h"
+
+#include "app/IntegerSyntax.h"
+
+QString OptionValue(const QString &key, const QString &argument) {
+    return argument.size() > key.size() ? argument.mid(key.size()) : QString();
+}
+
+namespace {
+bool IsQuote(QChar c) { return c == u'\'' || c == u'"'; }
+}  // namespace
+
+QStringList SplitDelimited(const QString &text, QChar separator) {
+    QStringList pieces;
+    QString current;
+    const auto flush = [&] {
+        if (!current.isEmpty()) pieces << current;
+        current.clear();
+    };
+    const bool separatorSeparates = !IsQuote(separator);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (IsQuote(c)) {
+            current += c;
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == c) {
+                    const bool doubled = i + 1 < text.size() && text[i + 1] == c;
+                    current += c;
+                    if (!doubled) {
+                        ++i;
+                        break;
+                    }
+                    current += c;
+                    i += 2;
+                    continue;
+                }
+                current += text[i++];
+            }
+            continue;
+        }
+        if ((separatorSeparates && c == separator) || c == u'\r' || c == u'\n') {
+            flush();
+        } else {
+            current += c;
+        }
+        ++i;
+    }
+    flush();
+    return pieces;
+}
+
+void ApplyOverrides(QStringList &values, const QString &text, QChar pairSeparator,
+                    QChar valueSeparator) {
+    for (const QString &item : SplitDelimited(text, pairSeparator)) {
+        const QStringList parts = SplitDelimited(item, valueSeparator);
+        if (parts.size() != 2) continue;
+        const int row = TryStrToInt(parts[0]).value_or(0);
+        if (row > 0 && row < values.size()) values[row] = parts[1];
+    }
+}

@@ -1,0 +1,54 @@
+#include "app/LensoraApplication.h"
+
+#include "app/LensoraError.h"
+
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+
+namespace {
+std::function<void(const QString &)> &Presenter() {
+    static std::function<void(const QString &)> presenter;
+    return presenter;
+}
+
+QString TextOf(const std::exception &e) {
+    if (const auto *own = dynamic_cast<const LensoraError *>(&e)) return own->text();
+    return QString::fromLocal8Bit(e.what());
+}
+}  // namespace
+
+LensoraApplication::LensoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool LensoraApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ReportError(TextOf(e));
+    } catch (...) {
+        ReportError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void LensoraApplication::ReportError(const QString &text) {
+    std::fprintf(stderr, "Lensora: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (Presenter()) {
+        Presenter()(text);
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Lensora"), text);
+}
+
+void LensoraApplication::SetErrorPresenter(std::function<void(const QString &)> presenter) {
+    Presenter() = std::move(presenter);
+}
+
+void RunGuarded(const std::function<void()> &handler) {
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        LensoraApplication::ReportError(TextOf(e));
+    }
+}

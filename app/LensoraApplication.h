@@ -1,0 +1,25 @@
+#pragma once
+// The application object. Its notify() is the general error handler: an
+// exception that escapes any event handler ends that handler only; its text is
+// written to standard error and shown in a message box, and the program goes on.
+
+#include <QApplication>
+#include <functional>
+
+class LensoraApplication : public QApplication {
+public:
+    LensoraApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Reports an error that reached the top of a handler or of start-up.
+    static void ReportError(const QString &text);
+
+    // Replaces the message box (tests, scripted runs); an empty function
+    // restores it.
+    static void SetErrorPresenter(std::function<void(const QString &)> presenter);
+};
+
+// Runs `handler`, sending any exception it raises to the general error handler;
+// for code that runs outside an event (start-up).
+void RunGuarded(const std::function<void()> &handler);

@@ -1,0 +1,194 @@
+#include "app/Profiles.h"
+
+#include "about/fAbout.h"
+#include "app/AppPaths.h"
+#include "app/AppWindows.h"
+#include "app/BusyCursor.h"
+#include "app/CommandLine.h"
+#include "app/IntegerSyntax.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "localization/Language.h"
+#include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
+#include "settings/SettingsMain.h"
+
+#include <QFileInfo>
+#include <QTableWidget>
+#include <array>
+#include <exception>
+
+namespace {
+
+const QString kSection = QString::fromLatin1(kSettingsSection);
+
+// A damaged "ParameterCount" must not make the grid allocate millions of rows.
+constexpr int kMaxParameterCount = 4096;
+
+struct UsageCounters {
+    std::int64_t runCount = 0;
+    std::int64_t totalSeconds = 0;
+    QDateTime loadTime;
+    QString summary = QStringLiteral("0.0.0");
+};
+
+UsageCounters &Usage() {
+    static UsageCounters counters;
+    return counters;
+}
+
+std::function<QDateTime()> &Clock() {
+    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    return clock;
+}
+
+std::array<IniPropStorage *, 3> ProfileStorages() {
+    return {&fMain->ips, &fmAbout->ips, &FormSettings->ips};
+}
+
+void PointStoragesAt(const QString &fileName) {
+    for (IniPropStorage *storage : ProfileStorages()) storage->SetFileName(fileName);
+}
+
+std::int64_t ReadCounter(const IniFile &ini, const char *key) {
+    return TryStrToInt64(ini.ValueOr(kSection, QString::fromLatin1(key), QString())).value_or(0);
+}
+
+void LoadUsageCounters(const IniFile &ini) {
+    UsageCounters &usage = Usage();
+    usage.runCount = ReadCounter(ini, "SE");
+    usage.loadTime = Clock()();
+    usage.totalSeconds = ReadCounter(ini, "ST");
+    const std::int64_t lastSeconds = ReadCounter(ini, "SL");
+    usage.summary = QStringLiteral("%1.%2.%3").arg(usage.runCount).arg(usage.totalSeconds).arg(lastSeconds);
+}
+
+void SaveUsageCounters(IniFile &ini) {
+    const UsageCounters &usage = Usage();
+    const QDateTime loaded = usage.loadTime.isValid() ? usage.loadTime : Clock()();
+    const std::int64_t elapsed = loaded.msecsTo(Clock()()) / 1000;
+    ini.SetValue(kSection, QStringLiteral("SE"), QString::number(usage.runCount + 1));
+    ini.SetValue(kSection, QStringLiteral("SL"), QString::number(elapsed));
+    ini.SetValue(kSection, QStringLiteral("ST"), QString::number(usage.totalSeconds + elapsed));
+}
+
+// The stored value list of a profile: ParameterItem1..n when "ParameterCount"
+// is given, the built-in defaults when it is not.
+QStringList ReadStoredValues(const IniFile &ini) {
+    const QString countText = ini.ValueOr(kSection, QStringLiteral("ParameterCount"), QString());
+    if (countText.isEmpty()) return FormSettings->DefaultSettings;
+    const int count = std::min(TryStrToInt(countText).value_or(0), kMaxParameterCount);
+    QStringList values;
+    for (int k = 1; k <= count; ++k)
+        values << ini.ValueOr(kSection, QStringLiteral("ParameterItem%1").arg(k), QString());
+    return values;
+}
+
+// Fills the table with `values` (the defaults, perhaps with overrides) and the
+// current labels, and applies it.
+void ResetSettingsTo(const QStringList &values) {
+    FormSettings->settings1 = values;
+    FormSettings->FillValueColumn(FormSettings->settings1);
+    FormSettings->FillLabelColumn(FormSettings->Memo3);
+    SetCurrentProfile();
+    FitCommentColumn();
+}
+
+}  // namespace
+
+void LoadProfile(const QString &fileName, bool applyAll, const QString &parametersText,
+                 QChar pairSeparator, QChar valueSeparator) {
+    BusyCursor busy;
+    const QString remembered = FormSettings->ips.FileName();
+    const QString name = fileName.isEmpty() ? fMain->ProfileFileName : fileName;
+    PointStoragesAt(name);
+    // However the load ends, the storages point back where they were.
+    struct PointBack {
+        QString fileName;
+        ~PointBack() { PointStoragesAt(fileName); }
+    } pointBack{remembered};
+
+    const bool exists = QFileInfo(name).isFile();
+    const IniFile ini = exists ? IniFile::Load(name) : IniFile();
+    if (exists) FormSettings->mLDefaultSV = ReadStoredValues(ini);
+
+    // An error while applying (a camera that fails to start, say) still
+    // reaches the user, but only after the column width and the usage
+    // counters are read, so that the next save does not reset them.
+    std::exception_ptr applyError;
+    if (FormSettings->mLDefaultSV.isEmpty()) {
+        // No stored values: the defaults, with this run's overrides on top.
+        QStringList values = FormSettings->DefaultSettings;
+        if (!parametersText.isEmpty()) ApplyOverrides(values, parametersText, pairSeparator, valueSeparator);
+        try {
+            ResetSettingsTo(values);
+        } catch (...) {
+            applyError = std::current_exception();
+        }
+    } else {
+        if (!parametersText.isEmpty())
+            ApplyOverrides(FormSettings->mLDefaultSV, parametersText, pairSeparator, valueSeparator);
+        FormSettings->settings1 = FormSettings->mLDefaultSV;
+        FormSettings->FillValueColumn(FormSettings->settings1);
+        if (applyAll) {
+            try {
+                for (IniPropStorage *storage : ProfileStorages()) storage->Restore();
+                SetCurrentProfile();
+            } catch (...) {
+                applyError = std::current_exception();
+            }
+        }
+        FitCommentColumn();
+    }
+
+    if (exists) {
+        const auto width = TryStrToInt(ini.ValueOr(kSection, QStringLiteral("SGColumnWidth1"), QString()));
+        if (width) FormSettings->sg->setColumnWidth(1, *width);
+    }
+    LoadUsageCounters(ini);
+    if (applyError) std::rethrow_exception(applyError);
+}
+
+void SaveProfile(const QString &fileName) {
+    BusyCursor busy;
+    const QString name = fileName.isEmpty() ? fMain->ProfileFileName : fileName;
+    if (name.isEmpty()) return;
+    for (IniPropStorage *storage : ProfileStorages()) {
+        storage->SetFileName(name);
+        storage->Save();
+    }
+}
+
+void TFormSettings::ipsSavingProperties(IniFile &ini) {
+    // The storage's own saves towards the default profile carry the window's
+    // bounds only.
+    if (ips.FileName().isEmpty()) return;
+    settings1 = ValueColumn();
+    mLDefaultSV = settings1;
+    ini.SetValue(kSection, QStringLiteral("ParameterCount"), QString::number(mLDefaultSV.size()));
+    for (int k = 1; k <= mLDefaultSV.size(); ++k)
+        ini.SetValue(kSection, QStringLiteral("ParameterItem%1").arg(k), mLDefaultSV[k - 1]);
+    ini.SetValue(kSection, QStringLiteral("SGColumnWidth1"), QString::number(sg->columnWidth(1)));
+    SaveUsageCounters(ini);
+}
+
+void SetCurrentProfile() {
+    fMain->acRefreshExecute();
+    SetLanguage(GetParamText(24));
+    fMain->ApplyParameters();
+}
+
+void ResetSettings() { ResetSettingsTo(FormSettings->DefaultSettings); }
+
+void ResetProfile() {
+    const QString name = DefaultProfileFileName();
+    WriteFileAtomically(name, (FormSettings->mDefaultConfig.join(QStringLiteral("\r\n")) +
+                               QStringLiteral("\r\n")).toUtf8());
+    LoadProfile(name, true);
+}
+
+QString UsageSummary() { return Usage().summary; }
+
+void SetProfileClock(std::function<QDateTime()> clock) {
+    Clock() = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}

@@ -1,0 +1,27 @@
+#include "app/TextUtil.h"
+
+QString AsciiLowerCase(QStringView text) {
+    QString result = text.toString();
+    for (QChar &c : result) {
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return result;
+}
+
+namespace {
+qsizetype ExtensionStart(const QString &path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return dot > slash ? dot : -1;
+}
+}  // namespace
+
+QString ChangeFileExt(const QString &path, const QString &extension) {
+    const qsizetype dot = ExtensionStart(path);
+    return (dot < 0 ? path : path.left(dot)) + extension;
+}
+
+QString ExtractFileExt(const QString &path) {
+    const qsizetype dot = ExtensionStart(path);
+    return dot < 0 ? QString() : path.mid(dot);
+}

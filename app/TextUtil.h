@@ -1,0 +1,15 @@
+#pragma once
+// Small text helpers shared by every subsystem.
+
+#include <QString>
+#include <QStringView>
+
+// Lower-cases the ASCII letters A..Z only; every other character stays.
+QString AsciiLowerCase(QStringView text);
+
+// The path with its extension (from the last "." after the last "/") replaced
+// by `extension`; a path without one gets `extension` appended.
+QString ChangeFileExt(const QString &path, const QString &extension);
+
+// The extension of a path as above, dot included, or the empty text.
+QString ExtractFileExt(const QString &path);

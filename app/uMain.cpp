@@ -1,0 +1,83 @@
+#include "app/uMain.h"
+
+#include "app/LensoraApplication.h"
+#include "app/ParamAccess.h"
+#include "app/Profiles.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+
+TfMain::TfMain(QWidget *parent)
+    : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width")) {
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("Lensora"));
+    setGeometry(100, 100, 320, 200);
+
+    VideoBox = new QWidget(this);
+    VideoBox->setObjectName(QStringLiteral("VideoBox"));
+    VideoBox->setAutoFillBackground(true);
+    QPalette palette = VideoBox->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    VideoBox->setPalette(palette);
+    setCentralWidget(VideoBox);
+
+    Label2 = new QLabel(QStringLiteral("Label2"), VideoBox);
+    Label2->setGeometry(0, 0, 1, 1);
+
+    miMainMenu = menuBar()->addMenu(QStringLiteral("Menu"));
+    miMainMenu->setObjectName(QStringLiteral("miMainMenu"));
+    miExit = miMainMenu->addAction(QStringLiteral("Exit"));
+    miExit->setObjectName(QStringLiteral("miExit"));
+    miExit->setShortcut(Qt::Key_F10);
+    // Shortcuts must fire wherever their item sits, also under a hidden menu.
+    addAction(miExit);
+    connect(miExit, &QAction::triggered, this, &TfMain::miExitClick);
+
+    Timer3.setObjectName(QStringLiteral("Timer3"));
+    connect(&Timer3, &QTimer::timeout, this, &TfMain::Timer3Timer);
+
+    FormCreate();
+}
+
+TfMain::~TfMain() { FormDestroy(); }
+
+void TfMain::FormCreate() {
+    Label2->clear();
+    ScalePercent = 100;
+    ScreenshotDelay = 0;
+}
+
+void TfMain::FormDestroy() {}
+
+void TfMain::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfMain::FormShow() {
+    // The window is shown again whenever its border changes; the timed
+    // snapshot is armed by the first showing only.
+    if (timer3Armed_) return;
+    timer3Armed_ = true;
+    if (ScreenshotDelay >= 1) Timer3.start();
+}
+
+void TfMain::closeEvent(QCloseEvent *event) {
+    FormClose();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TfMain::FormClose() {
+    Tag = 0;
+    SetParamInt(7, width());
+    SetParamInt(8, height());
+    SetParamInt(9, x());
+    SetParamInt(10, y());
+    // A profile that cannot be written is reported, but never keeps the user
+    // from quitting (a timed snapshot run must end too).
+    RunGuarded([] { SaveProfile(QString()); });
+}
+
+void TfMain::miExitClick() { close(); }

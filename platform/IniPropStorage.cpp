@@ -1,0 +1,54 @@
+#include "platform/IniPropStorage.h"
+
+#include "app/AppPaths.h"
+#include "app/IntegerSyntax.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+IniPropStorage::IniPropStorage(QWidget *window, const QString &properties)
+    : window_(window), properties_(properties.split(u';', Qt::SkipEmptyParts)) {}
+
+QString IniPropStorage::EffectiveFileName() const {
+    return fileName_.isEmpty() ? DefaultProfileFileName() : fileName_;
+}
+
+QString IniPropStorage::Section() const {
+    return QStringLiteral("TApplication.") + window_->objectName();
+}
+
+void IniPropStorage::Restore() {
+    if (properties_.isEmpty()) return;
+    const QString path = EffectiveFileName();
+    if (!QFileInfo(path).isFile()) return;
+    const IniFile ini = IniFile::Load(path);
+    QRect bounds(window_->pos(), window_->size());
+    for (const QString &property : properties_) {
+        const auto text = ini.Value(Section(), window_->objectName() + u'_' + property);
+        const auto value = text ? TryStrToInt(*text) : std::nullopt;
+        if (!value) continue;
+        if (property == u"Height") bounds.setHeight(*value);
+        else if (property == u"Left") bounds.moveLeft(*value);
+        else if (property == u"Top") bounds.moveTop(*value);
+        else if (property == u"Width") bounds.setWidth(*value);
+    }
+    window_->move(bounds.topLeft());
+    window_->resize(bounds.size());
+}
+
+void IniPropStorage::Save() {
+    if (properties_.isEmpty() && !onSavingProperties) return;  // nothing to store
+    const QString path = EffectiveFileName();
+    IniFile ini = IniFile::Load(path);
+    if (onSavingProperties) onSavingProperties(ini);
+    for (const QString &property : properties_) {
+        int value = 0;
+        if (property == u"Height") value = window_->height();
+        else if (property == u"Left") value = window_->x();
+        else if (property == u"Top") value = window_->y();
+        else if (property == u"Width") value = window_->width();
+        else continue;
+        ini.SetValue(Section(), window_->objectName() + u'_' + property, QString::number(value));
+    }
+    ini.Save(path);
+}

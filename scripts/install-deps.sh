@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Lensora need.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake ninja-build pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl-dev \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools \
+  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev \
+  xvfb xauth xdotool x11-utils fonts-dejavu-core

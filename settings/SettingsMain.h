@@ -1,0 +1,50 @@
+#pragma once
+// The settings window. Its grid `sg` is the parameter table's only store, and
+// its hidden lists hold the built-in data (defaults, labels, colours, chooser
+// letters, the default profile text) and the message table.
+
+#include "platform/IniPropStorage.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QTableWidget;
+
+class TFormSettings : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormSettings(QWidget *parent = nullptr);
+
+    // Components.
+    QTableWidget *sg = nullptr;
+    IniPropStorage ips;
+
+    // Hidden lists (one line per grid row where they describe rows).
+    QStringList DefaultSettings;   // default values, line 0 "VALUES"
+    QStringList Memo3;             // current labels, line 0 "COMMENT"
+    QStringList mDefaultColors;    // row colours RRGGBB or empty
+    QStringList mDialogList;       // chooser letters or empty
+    QStringList mDefaultConfig;    // the default profile text
+    QStringList mLStrings;         // message table: message n is line n-1
+    QStringList mLDefaultSV;       // values as last read from or written to a profile
+    QStringList settings1;         // staging copy for bulk grid fills and reads
+    QStringList mLocalization;     // language working buffer
+
+    // Handlers defined in settings/.
+    void FormCreate();
+    void FormResize();
+
+    // Handlers defined in app/ (profiles).
+    void ipsSavingProperties(IniFile &ini);
+
+    // Fills column 0 with "0".."n-1" and column 1 with `values`, setting the
+    // row count to values.size(); labels in column 2 stay.
+    void FillValueColumn(const QStringList &values);
+    // Puts `labels` into column 2 from row 0 on, as far as the grid has rows.
+    void FillLabelColumn(const QStringList &labels);
+    // Column 1 of every row, header included.
+    QStringList ValueColumn() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};

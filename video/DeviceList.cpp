@@ -1,0 +1,4 @@
+#include "app/uMain.h"
+
+// The device and format lists come with the capture subsystem.
+void TfMain::acRefreshExecute() {}

@@ -1,0 +1,3 @@
+#include "app/uMain.h"
+
+void TfMain::StopVideo() {}
