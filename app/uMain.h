@@ -56,6 +56,10 @@ public:
     // ---- Geometry (video/Geometry.cpp)
     void ApplyParameters();
 
+    // ---- About and updates (about/)
+    void acAboutExecute();
+    void miCheckUpdateClick();
+
     // ---- Snapshots (snapshots/ScreenshotTimer.cpp)
     void Timer3Timer();
 
