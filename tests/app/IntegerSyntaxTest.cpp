@@ -13,6 +13,8 @@ struct IntCase {
     std::optional<std::int32_t> expected;   // nullopt: does not convert
 };
 
+void PrintTo(const IntCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+
 class IntegerSyntax32 : public testing::TestWithParam<IntCase> {};
 
 TEST_P(IntegerSyntax32, Converts) {
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IntegerSyntax32, testing::Values(
     IntCase{"&8", std::nullopt}, IntCase{"12 ", std::nullopt}, IntCase{"12a", std::nullopt},
     IntCase{"abc", std::nullopt}, IntCase{"1.5", std::nullopt}, IntCase{"--1", std::nullopt},
     IntCase{"+-1", std::nullopt}, IntCase{"- 1", std::nullopt}, IntCase{"\n1", std::nullopt},
-    IntCase{"$-1", std::nullopt}, IntCase{"1e3", std::nullopt}));
+    IntCase{"$-1", std::nullopt}, IntCase{"1e3", std::nullopt}),
+    [](const testing::TestParamInfo<IntCase> &info) { return std::to_string(info.index); });
 
 TEST(IntegerSyntax, TextOf256CharactersNeverConverts) {
     const QString zeros255 = QString(254, u'0') + u'7';

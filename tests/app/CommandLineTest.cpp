@@ -1,0 +1,195 @@
+#include "app/AppWindows.h"
+#include "app/CommandLine.h"
+#include "app/ParamAccess.h"
+#include "app/ProcessCommandLine.h"
+#include "app/uMain.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+// A temporary folder stands for the executable's folder.
+class CommandLine : public WindowsFixture {
+protected:
+    QTemporaryDir folder;
+    QString Exe() const { return folder.filePath(QStringLiteral("Lensora")); }
+    QString Path(const QString &name) const { return folder.filePath(name); }
+
+    void WriteProfile(const QString &name) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((DefaultConfigLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+    CommandLineOutcome Run(QStringList arguments) const {
+        arguments.prepend(Exe());
+        return ProcessCommandLine(arguments, Exe());
+    }
+};
+
+TEST_F(CommandLine, WorkedExample) {
+    WriteProfile(QStringLiteral("lab.ini"));
+    EXPECT_EQ(Run({QStringLiteral("-profile=lab.ini"), QStringLiteral("-delimiters=;:"),
+                   QStringLiteral("-parameters=3:50;11:1;18:"), QStringLiteral("-SCREENSHOT=5000")}),
+              CommandLineOutcome::Run);
+    EXPECT_EQ(fMain->ProfileFileName, Path(QStringLiteral("lab.ini")));
+    EXPECT_EQ(fMain->ScreenshotDelay, 5000);
+    EXPECT_EQ(fMain->Timer3.interval(), 5000);
+    EXPECT_FALSE(fMain->Timer3.isActive());   // armed only when the window shows
+    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
+    EXPECT_EQ(GetParamText(11), QStringLiteral("1"));
+    EXPECT_EQ(GetParamText(18), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
+    EXPECT_EQ(GetParamInt(9), 2);   // the rest comes from lab.ini
+}
+
+TEST_F(CommandLine, ProfileNames) {
+    WriteProfile(QStringLiteral("Lab.ini"));
+    QTemporaryDir elsewhere;
+    const QString absolute = elsewhere.filePath(QStringLiteral("x.ini"));
+    QFile(absolute).open(QIODevice::WriteOnly);
+    QDir(folder.path()).mkdir(QStringLiteral("folder.ini"));
+
+    struct Case {
+        QString argument;
+        QString expected;
+    };
+    const QString fallback = Path(QStringLiteral("Lensora.ini"));
+    const Case cases[] = {
+        {QStringLiteral("-PROFILE=Lab.ini"), Path(QStringLiteral("Lab.ini"))},   // key in any case, name as typed
+        {QStringLiteral("-profile=lab.ini"), fallback},                         // names are case-sensitive here
+        {QStringLiteral("--profile=Lab.ini"), fallback},                        // value "=Lab.ini"
+        {QStringLiteral("-profile=") + absolute, fallback},                     // joined to the folder
+        {QStringLiteral("-profile=folder.ini"), fallback},                      // a folder is no profile
+        {QStringLiteral("-profile=missing.ini"), fallback},
+        {QStringLiteral("-profile="), fallback},
+    };
+    for (const Case &c : cases) {
+        Run({c.argument});
+        EXPECT_EQ(fMain->ProfileFileName, c.expected) << c.argument.toStdString();
+    }
+}
+
+TEST_F(CommandLine, ScreenshotDelays) {
+    struct Case {
+        QStringList arguments;
+        int expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-screenshot=")}, 3000},
+        {{QStringLiteral("-screenshot=abc")}, 3000},
+        {{QStringLiteral("-screenshot=0")}, 0},
+        {{QStringLiteral("-screenshot=-5")}, -5},
+        {{QStringLiteral("-screenshot= $10")}, 16},
+        {{QStringLiteral("-screenshot=100"), QStringLiteral("-screenshot=200")}, 200},   // the later wins
+        {{}, 0},
+    };
+    for (const Case &c : cases) {
+        fMain->ScreenshotDelay = 0;
+        Run(c.arguments);
+        EXPECT_EQ(fMain->ScreenshotDelay, c.expected) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(fMain->Timer3.interval(), std::max(c.expected, 0));
+    }
+}
+
+TEST_F(CommandLine, OverridesAndSeparators) {
+    WriteProfile(QStringLiteral("Lensora.ini"));
+    struct Case {
+        QStringList arguments;
+        const char *row3;
+        const char *row11;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-parameters=3=50&11=1")}, "50", "1"},
+        {{QStringLiteral("-delimiters=;"), QStringLiteral("-parameters=3=50;11=1")}, "50", "1"},
+        {{QStringLiteral("-delimiters=;:x"), QStringLiteral("-parameters=3=50;11=1")}, "50", "1"},
+        {{QStringLiteral("-delimiters=;:"), QStringLiteral("-parameters=3:50;11:1")}, "50", "1"},
+        {{QStringLiteral("-delimiters=;:")}, "100", "0"},   // no parameters: no effect
+        // "-profile=" is tested first, so this is taken as a profile name
+        {{QStringLiteral("-parameters=3=50&-profile=x")}, "100", "0"},
+    };
+    for (const Case &c : cases) {
+        Run(c.arguments);
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(GetParamText(3), QString::fromUtf8(c.row3)) << what;
+        EXPECT_EQ(GetParamText(11), QString::fromUtf8(c.row11)) << what;
+    }
+}
+
+TEST_F(CommandLine, OverridesApplyOnTopOfTheDefaultsWithoutAProfile) {
+    Run({QStringLiteral("-parameters=3=50")});
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Lensora.ini"))));
+    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
+    EXPECT_EQ(FormSettings->sg->rowCount(), 26);
+}
+
+TEST_F(CommandLine, AnUnknownArgumentEndsTheScanOnceAllThreeOptionsWereSeen) {
+    WriteProfile(QStringLiteral("a.ini"));
+    Run({QStringLiteral("-profile=a.ini"), QStringLiteral("-delimiters=;:"), QStringLiteral("-parameters=3:50"),
+         QStringLiteral("unknown"), QStringLiteral("-screenshot=100")});
+    EXPECT_EQ(fMain->ScreenshotDelay, 0);
+    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
+
+    Run({QStringLiteral("-parameters=3=60"), QStringLiteral("unknown"), QStringLiteral("-screenshot=100")});
+    EXPECT_EQ(fMain->ScreenshotDelay, 100);
+}
+
+TEST_F(CommandLine, DumpOptionEndsBeforeAnythingElse) {
+    EXPECT_EQ(Run({QStringLiteral("-profile=x.ini"), QStringLiteral("-screenshot=5"),
+                   QStringLiteral("--DUMP_DEFAULT_LANGUAGE")}),
+              CommandLineOutcome::Quit);
+    EXPECT_EQ(fMain->ScreenshotDelay, 0);
+    EXPECT_TRUE(fMain->ProfileFileName.isEmpty());
+    EXPECT_EQ(FormSettings->sg->rowCount(), 0);   // no profile was loaded
+}
+
+TEST(OptionValue, CutsTheKeyLength) {
+    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-PROFILE=Lab.ini")), QStringLiteral("Lab.ini"));
+    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("--profile=x.ini")), QStringLiteral("=x.ini"));
+    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-profile=")), QString());
+    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-p")), QString());
+}
+
+TEST(Overrides, SplittingAndApplying) {
+    struct Case {
+        const char *text;
+        QChar pair;
+        QChar value;
+        const char *row3;
+        const char *row11;
+        const char *row19;
+    };
+    const Case cases[] = {
+        {"3=50&11=1", u'&', u'=', "50", "1", "mask"},
+        {"3=50&&11=1", u'&', u'=', "50", "1", "mask"},
+        {"&3=50&11=1&", u'&', u'=', "50", "1", "mask"},
+        {"19=", u'&', u'=', "100", "0", "mask"},
+        {"=50", u'&', u'=', "100", "0", "mask"},
+        {"19=a=b", u'&', u'=', "100", "0", "mask"},
+        {"19='a=b'", u'&', u'=', "100", "0", "'a=b'"},
+        {"19=\"a&b\"&3=7", u'&', u'=', "7", "0", "\"a&b\""},
+        {"19='it''s=x'", u'&', u'=', "100", "0", "'it''s=x'"},
+        {"0=x&26=x&x=5&-3=1", u'&', u'=', "100", "0", "mask"},
+        {"3= 50", u'&', u'=', " 50", "0", "mask"},
+        {"3=50\r\n11=1", u'&', u'=', "50", "1", "mask"},
+        {"3=1&3=2", u'&', u'=', "2", "0", "mask"},
+        {"$3=9", u'&', u'=', "9", "0", "mask"},
+        {"3:50;11:1;18:", u';', u':', "50", "1", "mask"},
+        // a quote never separates; here it opens a stretch that runs to the end
+        {"3=50'11=1", u'\'', u'=', "50'11=1", "0", "mask"},
+    };
+    for (const Case &c : cases) {
+        QStringList values = DefaultSettingsLines();
+        values[19] = QStringLiteral("mask");
+        ApplyOverrides(values, QString::fromUtf8(c.text), c.pair, c.value);
+        EXPECT_EQ(values[3], QString::fromUtf8(c.row3)) << c.text;
+        EXPECT_EQ(values[11], QString::fromUtf8(c.row11)) << c.text;
+        EXPECT_EQ(values[19], QString::fromUtf8(c.row19)) << c.text;
+        EXPECT_EQ(values.size(), 26) << c.text;
+    }
+}
+
+}  // namespace
