@@ -1,0 +1,53 @@
+#include "app/LensoraApplication.h"
+#include "app/LensoraError.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ErrorHandler : public testing::Test {
+protected:
+    QStringList shown;
+    void SetUp() override {
+        LensoraApplication::SetErrorPresenter([this](const QString &text) { shown << text; });
+    }
+    void TearDown() override { LensoraApplication::SetErrorPresenter({}); }
+
+    static void ProcessEventsUntil(const std::function<bool()> &done) {
+        const QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+TEST_F(ErrorHandler, AThrowingHandlerShowsItsTextAndEventsGoOn) {
+    int laterEvents = 0;
+    QTimer::singleShot(0, [] { throw LensoraError(QStringLiteral("\"abc\" is an invalid integer")); });
+    QTimer::singleShot(1, [&] { ++laterEvents; });
+    ProcessEventsUntil([&] { return laterEvents > 0; });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("\"abc\" is an invalid integer")});
+    EXPECT_EQ(laterEvents, 1);
+}
+
+TEST_F(ErrorHandler, ActionsThatThrowReportOncePerTrigger) {
+    QAction action;
+    QObject::connect(&action, &QAction::triggered, [] { throw std::runtime_error("disk full"); });
+    int after = 0;
+    QTimer::singleShot(0, [&] { action.trigger(); });
+    QTimer::singleShot(0, [&] { action.trigger(); });
+    QTimer::singleShot(2, [&] { ++after; });
+    ProcessEventsUntil([&] { return after > 0; });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("disk full"), QStringLiteral("disk full")}));
+}
+
+TEST_F(ErrorHandler, StartUpCodeIsGuardedToo) {
+    bool ranAfter = false;
+    RunGuarded([] { throw LensoraError(QStringLiteral("Cannot read \"x.ini\"")); });
+    RunGuarded([&] { ranAfter = true; });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Cannot read \"x.ini\"")});
+    EXPECT_TRUE(ranAfter);
+}
+
+}  // namespace
