@@ -1,0 +1,163 @@
+#include "app/AppWindows.h"
+#include "app/ParamAccess.h"
+#include "app/Profiles.h"
+#include "app/uMain.h"
+#include "platform/IniFile.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kSection = QStringLiteral("TApplication.FormSettings");
+
+class Profiles : public WindowsFixture {
+protected:
+    QTemporaryDir dir;
+    QDateTime now = QDateTime(QDate(2014, 5, 6), QTime(12, 0, 0));
+
+    void SetUp() override {
+        WindowsFixture::SetUp();
+        SetProfileClock([this] { return now; });
+        fMain->ProfileFileName = Path(QStringLiteral("current.ini"));
+    }
+    void TearDown() override {
+        SetProfileClock({});
+        WindowsFixture::TearDown();
+    }
+    QString Path(const QString &name) const { return dir.filePath(name); }
+    void Write(const QString &name, const QByteArray &text) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray Read(const QString &name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList KeysOf(const QString &name, const QString &section) const {
+        return IniFile::Load(Path(name)).Keys(section);
+    }
+    QString ValueOf(const QString &name, const QString &key) const {
+        return IniFile::Load(Path(name)).ValueOr(kSection, key, QStringLiteral("<missing>"));
+    }
+};
+
+TEST_F(Profiles, FirstExitWritesACompleteProfileInOrder) {
+    LoadProfile(QString(), true);   // no file yet: the defaults
+    EXPECT_EQ(FormSettings->sg->rowCount(), 26);
+    now = now.addSecs(61);
+    SaveProfile(QString());
+
+    QStringList expected = {QStringLiteral("ParameterCount")};
+    for (int k = 1; k <= 26; ++k) expected << QStringLiteral("ParameterItem%1").arg(k);
+    expected << QStringLiteral("SGColumnWidth1") << QStringLiteral("SE") << QStringLiteral("SL")
+             << QStringLiteral("ST") << QStringLiteral("FormSettings_Height") << QStringLiteral("FormSettings_Left")
+             << QStringLiteral("FormSettings_Top") << QStringLiteral("FormSettings_Width");
+    const QString file = QStringLiteral("current.ini");
+    EXPECT_EQ(IniFile::Load(Path(file)).Sections(), (QStringList{QStringLiteral("TApplication.fMain"), kSection}));
+    EXPECT_EQ(KeysOf(file, QStringLiteral("TApplication.fMain")),
+              (QStringList{QStringLiteral("fMain_Height"), QStringLiteral("fMain_Left"), QStringLiteral("fMain_Top"),
+                           QStringLiteral("fMain_Width")}));
+    EXPECT_EQ(KeysOf(file, kSection), expected);
+    EXPECT_EQ(ValueOf(file, QStringLiteral("ParameterItem1")), QStringLiteral("VALUES"));
+    EXPECT_EQ(ValueOf(file, QStringLiteral("ParameterItem19")), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
+    EXPECT_EQ(ValueOf(file, QStringLiteral("SGColumnWidth1")), QStringLiteral("25"));
+    EXPECT_EQ(ValueOf(file, QStringLiteral("SE")), QStringLiteral("1"));
+    EXPECT_EQ(ValueOf(file, QStringLiteral("SL")), QStringLiteral("61"));
+    EXPECT_EQ(ValueOf(file, QStringLiteral("ST")), QStringLiteral("61"));
+    EXPECT_TRUE(Read(file).endsWith("\r\n"));
+    EXPECT_FALSE(Read(file).contains("\n\n"));   // CR LF throughout
+}
+
+TEST_F(Profiles, UsageCountersCountFromTheLoadedValues) {
+    Write(QStringLiteral("current.ini"), "[TApplication.FormSettings]\r\nSE=4\r\nST=1000\r\nSL=7\r\n");
+    LoadProfile(QString(), true);
+    EXPECT_EQ(UsageSummary(), QStringLiteral("4.1000.7"));
+    const QDateTime loaded = now;
+    now = loaded.addSecs(60).addMSecs(999);   // whole seconds, truncated
+    SaveProfile(QString());
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SE")), QStringLiteral("5"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SL")), QStringLiteral("60"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ST")), QStringLiteral("1060"));
+    now = loaded.addSecs(100);
+    SaveProfile(QString());
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SE")), QStringLiteral("5"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SL")), QStringLiteral("100"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ST")), QStringLiteral("1100"));
+}
+
+TEST_F(Profiles, StoredValueCounts) {
+    struct Case {
+        const char *countLine;   // nullptr: no ParameterCount key
+        int rows;
+        const char *row3;
+    };
+    const Case cases[] = {
+        {"ParameterCount=26", 26, "55"},
+        {"ParameterCount=4", 4, "55"},
+        {"ParameterCount=0", 26, "100"},     // nothing stored: the defaults
+        {"ParameterCount=abc", 26, "100"},
+        {"ParameterCount=", 26, "100"},      // empty: the defaults too
+        {nullptr, 26, "100"},
+        {"ParameterCount=30", 30, "55"},     // missing items read as empty
+        {"ParameterCount=2000000000", 4096, "55"},   // a damaged count cannot exhaust memory
+    };
+    for (const Case &c : cases) {
+        FormSettings->mLDefaultSV.clear();
+        QByteArray text = "[TApplication.FormSettings]\r\n";
+        if (c.countLine) text += QByteArray(c.countLine) + "\r\n";
+        text += "ParameterItem1=VALUES\r\nParameterItem4=55\r\nSGColumnWidth1=140\r\n";
+        Write(QStringLiteral("p.ini"), text);
+        LoadProfile(Path(QStringLiteral("p.ini")), false);
+        EXPECT_EQ(FormSettings->sg->rowCount(), c.rows) << (c.countLine ? c.countLine : "no count");
+        EXPECT_EQ(GetParamText(3), QString::fromUtf8(c.row3)) << (c.countLine ? c.countLine : "no count");
+        EXPECT_EQ(FormSettings->sg->columnWidth(1), 140);
+    }
+}
+
+TEST_F(Profiles, ASettingsOnlyLoadOfAShortTableLeavesMissingRows) {
+    Write(QStringLiteral("short.ini"),
+          "[TApplication.FormSettings]\r\nParameterCount=3\r\nParameterItem1=VALUES\r\n"
+          "ParameterItem2=cam\r\nParameterItem3=fmt\r\n");
+    LoadProfile(Path(QStringLiteral("short.ini")), false);
+    EXPECT_EQ(FormSettings->sg->rowCount(), 3);
+    EXPECT_EQ(GetParamText(1), QStringLiteral("cam"));
+    EXPECT_EQ(GetParamInt(7), kInvalidParam);
+}
+
+TEST_F(Profiles, LoadingAnotherFileWritesBackToTheCurrentOne) {
+    Write(QStringLiteral("other.ini"),
+          "[TApplication.FormSettings]\r\nParameterCount=4\r\nParameterItem1=VALUES\r\nParameterItem4=77\r\n"
+          "Unknown=kept\r\n[Mine]\r\nx=1\r\n");
+    const QByteArray before = Read(QStringLiteral("other.ini"));
+    LoadProfile(Path(QStringLiteral("other.ini")), true);
+    SaveProfile(QString());
+    EXPECT_EQ(Read(QStringLiteral("other.ini")), before);
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem4")), QStringLiteral("77"));
+
+    SaveProfile(Path(QStringLiteral("other.ini")));   // unknown keys and sections survive a save
+    const IniFile saved = IniFile::Load(Path(QStringLiteral("other.ini")));
+    EXPECT_EQ(saved.Value(kSection, QStringLiteral("Unknown")), QStringLiteral("kept"));
+    EXPECT_EQ(saved.Value(QStringLiteral("Mine"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(saved.Value(kSection, QStringLiteral("ParameterCount")), QStringLiteral("4"));
+}
+
+TEST_F(Profiles, ProfileBoundsMoveTheWindowsOnlyWhenApplied) {
+    Write(QStringLiteral("p.ini"),
+          "[TApplication.fMain]\r\nfMain_Height=222\r\nfMain_Left=5\r\nfMain_Top=6\r\nfMain_Width=333\r\n"
+          "\r\n[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem8=400\r\nParameterItem9=250\r\n"
+          "FormSettings_Width=500\r\nFormSettings_Height=300\r\n");
+    LoadProfile(Path(QStringLiteral("p.ini")), false);
+    EXPECT_EQ(FormSettings->width(), 650);
+    LoadProfile(Path(QStringLiteral("p.ini")), true);
+    EXPECT_EQ(FormSettings->size(), QSize(500, 300));
+    // The main window ends where rows 7 and 8 put it when the values apply.
+    EXPECT_EQ(fMain->size(), QSize(400, 250));
+    EXPECT_TRUE(FormSettings->ips.FileName().isEmpty());   // storages point back
+}
+
+}  // namespace

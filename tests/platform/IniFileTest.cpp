@@ -1,0 +1,100 @@
+#include "app/LensoraError.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+IniFile Parse(const char *text) { return IniFile::Parse(QByteArray(text)); }
+
+TEST(IniFile, ReadsSectionsKeysAndValuesAsWritten) {
+    const IniFile ini = Parse(
+        "\xEF\xBB\xBF; comment\r\n"
+        "[TApplication.fMain]\r\n"
+        "fMain_Height=200\r\n"
+        " fMain_Left = 1 \n"
+        "junk line\r"
+        "[Other]\r\n"
+        "Key=a=b\r\n"
+        "Key=second\r\n"
+        "Quoted=\"x\"\r\n"
+        "Empty=\r\n"
+        "Unicode=Камера\r\n");
+    EXPECT_EQ(ini.Sections(), (QStringList{QStringLiteral("TApplication.fMain"), QStringLiteral("Other")}));
+    EXPECT_EQ(ini.Value(QStringLiteral("tapplication.FMAIN"), QStringLiteral("FMAIN_HEIGHT")), QStringLiteral("200"));
+    EXPECT_EQ(ini.Value(QStringLiteral("TApplication.fMain"), QStringLiteral("fMain_Left")), QStringLiteral(" 1 "));
+    EXPECT_EQ(ini.Value(QStringLiteral("Other"), QStringLiteral("key")), QStringLiteral("a=b"));   // first one counts
+    EXPECT_EQ(ini.Value(QStringLiteral("Other"), QStringLiteral("Quoted")), QStringLiteral("\"x\""));
+    EXPECT_EQ(ini.Value(QStringLiteral("Other"), QStringLiteral("Empty")), QString());
+    EXPECT_EQ(ini.Value(QStringLiteral("Other"), QStringLiteral("Unicode")), QStringLiteral("Камера"));
+    EXPECT_EQ(ini.Value(QStringLiteral("Other"), QStringLiteral("Missing")), std::nullopt);
+    EXPECT_EQ(ini.Value(QStringLiteral("Missing"), QStringLiteral("Key")), std::nullopt);
+    EXPECT_EQ(ini.Value(QStringLiteral("TApplication.fMain"), QStringLiteral("Key")), std::nullopt);
+}
+
+TEST(IniFile, KeepsWhatItDoesNotOwnAndPlacesNewKeys) {
+    IniFile ini = Parse(
+        "; kept\n"
+        "[A]\n"
+        "  Odd = spacing \n"
+        "x=1\n"
+        "\n"
+        "[B]\n"
+        "y=2\n");
+    ini.SetValue(QStringLiteral("a"), QStringLiteral("X"), QStringLiteral("10"));   // existing key, other case
+    ini.SetValue(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("3"));    // new key: end of its section
+    ini.SetValue(QStringLiteral("C"), QStringLiteral("w"), QStringLiteral("4"));    // new section: after a blank line
+    EXPECT_EQ(ini.Serialize(), QByteArray("; kept\r\n"
+                                          "[A]\r\n"
+                                          "  Odd = spacing \r\n"
+                                          "x=10\r\n"
+                                          "z=3\r\n"
+                                          "\r\n"
+                                          "[B]\r\n"
+                                          "y=2\r\n"
+                                          "\r\n"
+                                          "[C]\r\n"
+                                          "w=4\r\n"));
+}
+
+TEST(IniFile, AnEmptyFileGrowsSectionsSeparatedByBlankLines) {
+    IniFile ini;
+    ini.SetValue(QStringLiteral("S1"), QStringLiteral("a"), QStringLiteral(" spaced "));
+    ini.SetValue(QStringLiteral("S2"), QStringLiteral("b"), QStringLiteral("2"));
+    EXPECT_EQ(ini.Serialize(), QByteArray("[S1]\r\na= spaced \r\n\r\n[S2]\r\nb=2\r\n"));
+    // What it writes it reads back unchanged.
+    const IniFile again = IniFile::Parse(ini.Serialize());
+    EXPECT_EQ(again.Value(QStringLiteral("S1"), QStringLiteral("a")), QStringLiteral(" spaced "));
+    EXPECT_EQ(again.Serialize(), ini.Serialize());
+}
+
+TEST(IniFile, SavesWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    IniFile ini;
+    ini.SetValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    ini.Save(path);
+    EXPECT_EQ(IniFile::Load(path).Value(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_FALSE(IniFile::Load(dir.filePath(QStringLiteral("none.ini"))).HasSection(QStringLiteral("S")));
+
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/folder/p.ini"));
+    try {
+        ini.Save(missingFolder);
+        FAIL() << "saving into a missing folder succeeded";
+    } catch (const LensoraError &e) {
+        EXPECT_TRUE(e.text().contains(missingFolder)) << e.text().toStdString();
+    }
+
+    if (geteuid() != 0) {   // root writes anywhere
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        ini.SetValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new"));
+        EXPECT_THROW(ini.Save(path), LensoraError);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(IniFile::Load(path).Value(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("v"));
+    }
+}
+
+}  // namespace
