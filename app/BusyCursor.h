@@ -1,6 +1,7 @@
 #pragma once
 // Shows the busy cursor for the lifetime of the object, on every path out.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class BusyCursor {

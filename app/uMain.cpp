@@ -6,7 +6,6 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMenuBar>
 
 TfMain::TfMain(QWidget *parent)
     : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width")) {
@@ -22,17 +21,19 @@ TfMain::TfMain(QWidget *parent)
     VideoBox->setPalette(palette);
     setCentralWidget(VideoBox);
 
+    VideoWindow = new QWidget(VideoBox);
+    VideoWindow->setObjectName(QStringLiteral("VideoWindow"));
+    VideoWindow->setAutoFillBackground(true);
+    palette.setColor(QPalette::Window, Qt::black);
+    VideoWindow->setPalette(palette);
+    // Mouse presses on the picture reach the window (popup menu).
+    VideoWindow->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     Label2 = new QLabel(QStringLiteral("Label2"), VideoBox);
     Label2->setGeometry(0, 0, 1, 1);
 
-    miMainMenu = menuBar()->addMenu(QStringLiteral("Menu"));
-    miMainMenu->setObjectName(QStringLiteral("miMainMenu"));
-    miExit = miMainMenu->addAction(QStringLiteral("Exit"));
-    miExit->setObjectName(QStringLiteral("miExit"));
-    miExit->setShortcut(Qt::Key_F10);
-    // Shortcuts must fire wherever their item sits, also under a hidden menu.
-    addAction(miExit);
-    connect(miExit, &QAction::triggered, this, &TfMain::miExitClick);
+    CreateActions();
+    CreateMenus();
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     connect(&Timer3, &QTimer::timeout, this, &TfMain::Timer3Timer);

@@ -18,13 +18,77 @@ public:
     explicit TfMain(QWidget *parent = nullptr);
     ~TfMain() override;
 
-    // ---- Components (app/uMain.cpp)
-    QWidget *VideoBox = nullptr;     // panel filling the client area
+    // ---- Components (app/uMain.cpp, app/MainMenu.cpp)
+    QWidget *VideoBox = nullptr;     // panel filling the client area, white
+    QWidget *VideoWindow = nullptr;  // the picture inside VideoBox, black
     QLabel *Label2 = nullptr;        // 1x1 label, caption cleared at creation
-    QMenu *miMainMenu = nullptr;     // "Menu", the one top item of the main menu
-    QAction *miExit = nullptr;       // "Exit", F10
     QTimer Timer3;                   // screenshot-and-quit, one shot
     IniPropStorage ips;
+
+    // Actions. Each one is also added to the window, so its shortcut works
+    // wherever its menu item sits.
+    QAction *acStart = nullptr;
+    QAction *acRefresh = nullptr;
+    QAction *acScale = nullptr;
+    QAction *acShowSettingsForm = nullptr;
+    QAction *acCenter = nullptr;
+    QAction *acStepLeft = nullptr;
+    QAction *acStepRight = nullptr;
+    QAction *acStepUp = nullptr;
+    QAction *acStepDown = nullptr;
+    QAction *acScreenshot = nullptr;
+    QAction *acAbout = nullptr;
+    QAction *acTopLeft = nullptr;
+
+    // The main menu has one top item, "Menu", holding every command; the
+    // popup menu pm1 is empty in the design. Commands move between the two.
+    QMenu *miMainMenu = nullptr;
+    QMenu *pm1 = nullptr;
+    QAction *miAbout = nullptr;
+    QAction *miCheckUpdate = nullptr;
+    QAction *miSep = nullptr;
+    QAction *miStart = nullptr;
+    QAction *miScreenshot = nullptr;
+    QAction *miSep1 = nullptr;
+    QMenu *miVideo = nullptr;
+    QMenu *miSettings = nullptr;
+    QAction *miShowSettingsForm = nullptr;
+    QAction *miSetCurrentProfile = nullptr;
+    QAction *miLoadProfile = nullptr;
+    QAction *miSaveProfile = nullptr;
+    QAction *miLoadSettingsOnly = nullptr;
+    QAction *miResetSettingsOnly = nullptr;
+    QAction *miResetProfile = nullptr;
+    QMenu *miScale = nullptr;
+    QAction *miScale00 = nullptr;
+    QAction *miScale50 = nullptr;
+    QAction *miScale100 = nullptr;
+    QAction *miScale150 = nullptr;
+    QAction *miScale200 = nullptr;
+    QAction *miScale300 = nullptr;
+    QAction *miScalePlus10 = nullptr;
+    QAction *miScaleMinus10 = nullptr;
+    QAction *miScalePlus100 = nullptr;
+    QAction *miScaleMinus100 = nullptr;
+    QMenu *miPosition = nullptr;
+    QAction *miPosCenter = nullptr;
+    QAction *miPosTopLeft = nullptr;
+    QAction *miStepLeft = nullptr;
+    QAction *miStepRight = nullptr;
+    QAction *miStepUp = nullptr;
+    QAction *miStepDown = nullptr;
+    QAction *miRefreshDevicesList = nullptr;
+    QAction *miDisplayFormBorders = nullptr;
+    QAction *mi1 = nullptr;
+    QAction *miNotDelete = nullptr;
+    QMenu *miLocalization = nullptr;
+    QAction *miSetLanguageFile = nullptr;
+    QAction *miSetEnglish = nullptr;
+    QAction *miSetFrench = nullptr;
+    QAction *miSetRussian = nullptr;
+    QAction *miDumpCurrentLanguage = nullptr;
+    QAction *miSep2 = nullptr;
+    QAction *miExit = nullptr;
 
     // Applied flag: 0 until the first ApplyParameters ends, during every apply
     // and from the start of closing; 100 otherwise.
@@ -47,26 +111,79 @@ public:
     void FormDestroy();
     void miExitClick();
 
+    // ---- Profile commands (app/ProfileCommands.cpp)
+    void miSetCurrentProfileClick();
+    void miLoadProfileClick();
+    void miSaveProfileClick();
+    void miLoadSettingsOnlyClick();
+    void miResetSettingsOnlyClick();
+    void miResetProfileClick();
+
     // ---- Devices and formats (video/DeviceList.cpp)
     void acRefreshExecute();
+    void miVideoClick();
+    void miNotDeleteClick(QAction *sender);
+    void RestoreChoice();
 
     // ---- Live view (video/LiveView.cpp)
+    void acStartExecute();
     void StopVideo();
+    void PlaceVideo(int w, int h, int s);
 
-    // ---- Geometry (video/Geometry.cpp)
+    // ---- Geometry and menus (video/Geometry.cpp)
+    void miScale00Click(QAction *sender);
+    void miScalePlus10Click(QAction *sender);
+    void CheckScaleItem(QMenu *menu);
+    void acStepLeftExecute();
+    void acStepRightExecute();
+    void acStepUpExecute();
+    void acStepDownExecute();
+    void acCenterExecute();
+    void acTopLeftExecute();
+    void FormResize();
+    void WindowMoved();
+    void FormMouseDown(Qt::MouseButton button, QPoint at);
+    void miDisplayFormBordersClick();
+    void miMainMenuClick();
+    void pm1Popup();
+    static void MoveMenuItems(QMenu *from, QMenu *to);
     void ApplyParameters();
+    // Sets the border style (sizeable or none) keeping the window in place.
+    void SetBorder(bool sizeable);
+
+    // ---- Settings window (settings/)
+    void acShowSettingsFormExecute();
+
+    // ---- Localization (localization/)
+    void miSetLanguageFileClick();
+    void miSetEnglishClick();
+    void miSetFrenchClick();
+    void miSetRussianClick();
+    void miDumpCurrentLanguageClick();
 
     // ---- About and updates (about/)
     void acAboutExecute();
     void miCheckUpdateClick();
 
-    // ---- Snapshots (snapshots/ScreenshotTimer.cpp)
+    // ---- Snapshots (snapshots/)
+    void acScreenshotExecute();
     void Timer3Timer();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void CreateActions();
+    void CreateMenus();
     bool timer3Armed_ = false;
 };
+
+// The caption a menu item shows (without the shortcut text that an item bound
+// to an action displays after a tab).
+QString MenuItemCaption(const QAction *item);
+void SetMenuItemCaption(QAction *item, const QString &caption);

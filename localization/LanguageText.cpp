@@ -36,18 +36,21 @@ void NormalizeSeparatorLines(QStringList &lines, QStringView separator) {
 }
 
 QStringList SplitLanguageLines(const QByteArray &bytes) {
+    // Decoded as a whole so that only the file's own byte-order mark goes; CR
+    // and LF never occur inside a UTF-8 sequence, valid or not.
+    const QString text = QString::fromUtf8(bytes);
     QStringList lines;
     qsizetype start = 0;
-    const qsizetype size = bytes.size();
+    const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        lines << QString::fromUtf8(bytes.constData() + start, i - start);
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n') ++i;
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
         start = i + 1;
     }
     // The text after the last break, unless the break ended the file.
-    if (start < size) lines << QString::fromUtf8(bytes.constData() + start, size - start);
+    if (start < size) lines << text.mid(start);
     return lines;
 }
 

@@ -31,9 +31,9 @@ QStringList ExtractSection(const QStringList &lines, int n);
 void NormalizeSeparatorLines(QStringList &lines, QStringView separator);
 
 // The lines of a language file's bytes. Lines end with CR LF, LF or CR; a break
-// after the last line adds no line; empty lines count. Each line is decoded as
-// UTF-8 as it stands: a byte-order mark stays in the first line, and invalid
-// sequences become U+FFFD without changing the line count.
+// after the last line adds no line; empty lines count. The bytes are decoded as
+// UTF-8 as they stand: a byte-order mark at the very start is dropped, and an
+// invalid sequence becomes U+FFFD without changing the line count.
 QStringList SplitLanguageLines(const QByteArray &bytes);
 
 // The lines of the file at `path` (the caller has checked that it exists).

@@ -3,6 +3,7 @@
 #include "app/ParamAccess.h"
 #include "app/ParameterRows.h"
 
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -78,4 +79,17 @@ QStringList TFormSettings::ValueColumn() const {
         values << (item ? item->text() : QString());
     }
     return values;
+}
+
+QString TFormSettings::ChooseFileToOpen() {
+    const QString name = QFileDialog::getOpenFileName(this, QString(), openDialogFileName_);
+    if (!name.isEmpty()) openDialogFileName_ = name;
+    return name;
+}
+
+QString TFormSettings::ChooseFileToSave() {
+    const QString name = QFileDialog::getSaveFileName(this, QString(), saveDialogFileName_, QString(), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!name.isEmpty()) saveDialogFileName_ = name;
+    return name;
 }

@@ -30,6 +30,12 @@ public:
     QStringList settings1;         // staging copy for bulk grid fills and reads
     QStringList mLocalization;     // language working buffer
 
+    // The window's open and save dialogs (OpenDialog1, SaveDialog1): no
+    // filter, no default extension, no overwrite question; each starts with
+    // the name it last held. The empty text when the user cancels.
+    QString ChooseFileToOpen();
+    QString ChooseFileToSave();
+
     // Handlers defined in settings/.
     void FormCreate();
     void FormResize();
@@ -46,5 +52,8 @@ public:
     QStringList ValueColumn() const;
 
 protected:
+    QString openDialogFileName_;
+    QString saveDialogFileName_;
+
     void resizeEvent(QResizeEvent *event) override;
 };

@@ -5,3 +5,5 @@
 void TfMain::Timer3Timer() {
     Timer3.stop();
 }
+
+void TfMain::acScreenshotExecute() {}

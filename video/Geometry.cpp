@@ -1,5 +1,145 @@
+// Scale, picture position, window bounds, border, menus and ApplyParameters.
+
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+constexpr int kApplied = 100;
+}  // namespace
+
+void TfMain::miScale00Click(QAction *sender) {
+    ScalePercent = sender->data().toInt();
+    CheckScaleItem(miScale);
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+    SetParamText(3, QString::number(ScalePercent));
+}
+
+void TfMain::miScalePlus10Click(QAction *sender) {
+    ScalePercent += sender->data().toInt();   // no bounds: 0 fills the window, below 0 shows nothing
+    CheckScaleItem(miScale);
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+    SetParamText(3, QString::number(ScalePercent));
+}
+
+void TfMain::CheckScaleItem(QMenu *menu) {
+    for (QAction *item : menu->actions())
+        if (item->isCheckable()) item->setChecked(false);
+    for (QAction *preset : {miScale00, miScale50, miScale100, miScale150, miScale200, miScale300}) {
+        if (preset->data().toInt() == ScalePercent) preset->setChecked(true);
+    }
+}
+
+void TfMain::acStepLeftExecute() {
+    SetParamInt(5, GetParamInt(5) - GetParamInt(4));
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::acStepRightExecute() {
+    SetParamInt(5, GetParamInt(5) + GetParamInt(4));
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::acStepUpExecute() {
+    SetParamInt(6, GetParamInt(6) - GetParamInt(4));
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::acStepDownExecute() {
+    SetParamInt(6, GetParamInt(6) + GetParamInt(4));
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::acTopLeftExecute() {
+    SetParamInt(5, 0);
+    SetParamInt(6, 0);
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::acCenterExecute() {
+    // C++ division truncates toward zero, as the centring wants.
+    SetParamInt(5, (VideoBox->width() - VideoWindow->width()) / 2);
+    SetParamInt(6, (VideoBox->height() - VideoWindow->height()) / 2);
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TfMain::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    WindowMoved();
+}
+
+void TfMain::FormResize() {
+    if (Tag <= 0) return;
+    SetParamInt(7, width());
+    SetParamInt(8, height());
+    SetParamInt(9, x());
+    SetParamInt(10, y());
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+}
+
+void TfMain::WindowMoved() { FormResize(); }
+
+void TfMain::mousePressEvent(QMouseEvent *event) {
+    FormMouseDown(event->button(), event->position().toPoint());
+    QMainWindow::mousePressEvent(event);
+}
+
+void TfMain::FormMouseDown(Qt::MouseButton button, QPoint at) {
+    if (button == Qt::LeftButton) pm1->popup(mapToGlobal(at));
+}
+
+void TfMain::contextMenuEvent(QContextMenuEvent *event) {
+    pm1->popup(event->globalPos());
+    event->accept();
+}
+
+void TfMain::SetBorder(bool sizeable) {
+    if (sizeable == !windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    // Changing the frame needs show() again; set the bounds again first, or
+    // the window drifts by its decoration at every switch.
+    const QRect bounds(pos(), size());
+    const bool visible = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, !sizeable);
+    move(bounds.topLeft());
+    resize(bounds.size());
+    if (visible) show();
+}
+
+void TfMain::miDisplayFormBordersClick() {
+    // The checkable item has already inverted its check mark.
+    const bool sizeable = miDisplayFormBorders->isChecked();
+    SetBorder(sizeable);
+    SetParamInt(16, sizeable ? 1 : 0);
+    if (acStart->data().toInt() == 1) {   // restart a running view on the changed window
+        acStartExecute();
+        acStartExecute();
+    }
+}
+
+void TfMain::MoveMenuItems(QMenu *from, QMenu *to) {
+    while (!from->actions().isEmpty()) {
+        QAction *item = from->actions().constFirst();
+        from->removeAction(item);
+        to->addAction(item);
+    }
+}
+
+void TfMain::pm1Popup() {
+    if ((MenuMode == 2 || MenuMode == 3) && pm1->actions().size() <= 1) MoveMenuItems(miMainMenu, pm1);
+}
+
+void TfMain::miMainMenuClick() {
+    if (miMainMenu->actions().isEmpty()) MoveMenuItems(pm1, miMainMenu);
+}
 
 void TfMain::ApplyParameters() {
     Tag = 0;
@@ -9,6 +149,14 @@ void TfMain::ApplyParameters() {
     move(GetParamInt(9), GetParamInt(10));
     ScalePercent = GetParamInt(3);
     FlipMode = GetParamInt(12);
+    CheckScaleItem(miScale);
+    RestoreChoice();
+    miDisplayFormBorders->setChecked(GetParamInt(16) == 1);
+    SetBorder(miDisplayFormBorders->isChecked());
+    PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+    if (GetParamInt(11) == 1) acStartExecute();
     MenuMode = GetParamInt(17);
-    Tag = 100;
+    miMainMenu->menuAction()->setVisible(MenuMode == 1 || MenuMode == 3);
+    if (miMainMenu->actions().isEmpty()) MoveMenuItems(pm1, miMainMenu);
+    Tag = kApplied;
 }

@@ -1,0 +1,19 @@
+// Showing and hiding the settings window.
+
+#include "app/AppWindows.h"
+#include "app/uMain.h"
+#include "settings/SettingsMain.h"
+
+#include <QAction>
+
+void TfMain::acShowSettingsFormExecute() {
+    if (FormSettings->isMinimized()) {
+        FormSettings->showNormal();
+        if (FormSettings->isVisible()) {
+            acShowSettingsForm->setChecked(true);
+            return;
+        }
+    }
+    FormSettings->setVisible(!FormSettings->isVisible());
+    acShowSettingsForm->setChecked(FormSettings->isVisible());
+}
