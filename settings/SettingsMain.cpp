@@ -1,7 +1,16 @@
 #include "settings/SettingsMain.h"
 
+#include "app/AppWindows.h"
 #include "app/ParamAccess.h"
 #include "app/ParameterRows.h"
+#include "app/uMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -38,6 +47,16 @@ TFormSettings::TFormSettings(QWidget *parent)
     sg->verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
     sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
     setCentralWidget(sg);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setWindowTitle(QStringLiteral("Panel1"));   // a caption the panel never shows
+    Panel1->hide();
+    GroupBox2 = new QGroupBox(QStringLiteral("Default labels"), Panel1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox4 = new QGroupBox(QStringLiteral("Default settings"), Panel1);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    CreateMenu();
     ips.onSavingProperties = [this](IniFile &ini) { ipsSavingProperties(ini); };
 
     DefaultSettings = DefaultSettingsLines();
@@ -50,7 +69,53 @@ TFormSettings::TFormSettings(QWidget *parent)
     FormCreate();
 }
 
+void TFormSettings::CreateMenu() {
+    miAction = menuBar()->addMenu(QStringLiteral("Action"));
+    miAction->setObjectName(QStringLiteral("miAction"));
+    const auto item = [this](const char *name, const char *caption) {
+        QAction *a = miAction->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    miSetCurrentProfile = item("miSetCurrentProfile", "Set Current");
+    miLoadProfile = item("miLoadProfile", "Load Profile");
+    miSaveProfile = item("miSaveProfile", "Save Profile");
+    miLoadSettingsOnly = item("miLoadSettingsOnly", "Load Settings Only");
+    miResetSettingsOnly = item("miResetSettingsOnly", "Reset Settings Only");
+    miResetProfile = item("miResetProfile", "Reset Profile");
+    miBreak1 = miAction->addSeparator();
+    miBreak1->setObjectName(QStringLiteral("miBreak1"));
+    miBreak1->setText(QStringLiteral("-"));
+    miChangeFont = item("miChangeFont", "Change Font");
+    miAbout = item("miAbout", "About");
+    miClose = item("miClose", "Close");
+    for (QAction *hidden : {miLoadSettingsOnly, miResetSettingsOnly, miChangeFont, miAbout}) hidden->setVisible(false);
+
+    // The same profile commands as the main window's "Settings" menu.
+    connect(miSetCurrentProfile, &QAction::triggered, this, [] { fMain->miSetCurrentProfileClick(); });
+    connect(miLoadProfile, &QAction::triggered, this, [] { fMain->miLoadProfileClick(); });
+    connect(miSaveProfile, &QAction::triggered, this, [] { fMain->miSaveProfileClick(); });
+    connect(miLoadSettingsOnly, &QAction::triggered, this, [] { fMain->miLoadSettingsOnlyClick(); });
+    connect(miResetSettingsOnly, &QAction::triggered, this, [] { fMain->miResetSettingsOnlyClick(); });
+    connect(miResetProfile, &QAction::triggered, this, [] { fMain->miResetProfileClick(); });
+    connect(miClose, &QAction::triggered, this, &TFormSettings::miCloseClick);
+}
+
 void TFormSettings::FormCreate() {}
+
+void TFormSettings::closeEvent(QCloseEvent *event) {
+    FormClose();
+    QMainWindow::closeEvent(event);   // hidden, not destroyed
+}
+
+void TFormSettings::FormClose() {
+    if (fMain) fMain->acShowSettingsForm->setChecked(false);
+}
+
+void TFormSettings::miCloseClick() {
+    if (fMain) fMain->acShowSettingsForm->setChecked(false);
+    hide();
+}
 
 void TFormSettings::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);

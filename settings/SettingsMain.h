@@ -8,6 +8,10 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class QAction;
+class QFrame;
+class QGroupBox;
+class QMenu;
 class QTableWidget;
 
 class TFormSettings : public QMainWindow {
@@ -18,6 +22,22 @@ public:
     // Components.
     QTableWidget *sg = nullptr;
     IniPropStorage ips;
+    // The hidden panel that holds the built-in text boxes; it takes no room.
+    QFrame *Panel1 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;   // "Default labels"
+    QGroupBox *GroupBox4 = nullptr;   // "Default settings"
+    // Menu "Action".
+    QMenu *miAction = nullptr;
+    QAction *miSetCurrentProfile = nullptr;
+    QAction *miLoadProfile = nullptr;
+    QAction *miSaveProfile = nullptr;
+    QAction *miLoadSettingsOnly = nullptr;
+    QAction *miResetSettingsOnly = nullptr;
+    QAction *miResetProfile = nullptr;
+    QAction *miBreak1 = nullptr;
+    QAction *miChangeFont = nullptr;
+    QAction *miAbout = nullptr;
+    QAction *miClose = nullptr;
 
     // Hidden lists (one line per grid row where they describe rows).
     QStringList DefaultSettings;   // default values, line 0 "VALUES"
@@ -39,6 +59,8 @@ public:
     // Handlers defined in settings/.
     void FormCreate();
     void FormResize();
+    void FormClose();
+    void miCloseClick();
 
     // Handlers defined in app/ (profiles).
     void ipsSavingProperties(IniFile &ini);
@@ -56,4 +78,8 @@ protected:
     QString saveDialogFileName_;
 
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateMenu();
 };
