@@ -4,7 +4,9 @@
 
 #include "platform/IniPropStorage.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -124,6 +126,9 @@ public:
     void miVideoClick();
     void miNotDeleteClick(QAction *sender);
     void RestoreChoice();
+    // The device and format items of the "Video" menu, in creation order
+    // (guarded: a caption walk lets events run, which may rebuild the menu).
+    QList<QPointer<QAction>> VideoMenuItems;
 
     // ---- Live view (video/LiveView.cpp)
     void acStartExecute();

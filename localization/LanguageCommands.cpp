@@ -3,7 +3,7 @@
 #include "app/uMain.h"
 #include "localization/Language.h"
 
-void TfMain::miSetLanguageFileClick() {}
+void TfMain::miSetLanguageFileClick() { ChooseLanguageFile(); }
 void TfMain::miSetEnglishClick() { SetLanguage(QStringLiteral("Eng")); }
 void TfMain::miSetFrenchClick() { SetLanguage(QStringLiteral("Fre")); }
 void TfMain::miSetRussianClick() { SetLanguage(QStringLiteral("Rus")); }

@@ -74,6 +74,19 @@ exit_with_f10)
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
   grep -q '^ParameterCount=26' "$work/Lensora.ini" || fail "the profile was not saved on exit"
   ;;
+dump_default_language)
+  # Ends before any window shows or any profile is read; the dump holds the
+  # designed captions.
+  start_lensora -PROFILE=none.ini -Dump_Default_Language
+  wait_for_exit 100
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
+  dump="$work/CurrentLanguage.lng"
+  [ -f "$dump" ] || fail "no CurrentLanguage.lng"
+  [ "$(head -c 22 "$dump")" = '\\==================\\' ] || fail "dump does not start with the separator"
+  grep -qx $'Lensora\r' "$dump" || fail "the designed title is missing"
+  grep -qx $'Check Update\r' "$dump" || fail "the designed caption of Check Update is missing"
+  [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
