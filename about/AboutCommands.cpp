@@ -1,7 +1,48 @@
+#include "about/UpdateCheck.h"
 #include "about/fAbout.h"
 #include "app/AppWindows.h"
+#include "app/ParamAccess.h"
 #include "app/uMain.h"
+
+#include <QMessageBox>
+
+namespace {
+
+UpdateDialogPresenter &Presenter() {
+    static UpdateDialogPresenter presenter;
+    return presenter;
+}
+
+void ShowUpdateDialog(UpdateDialogKind kind, const QString &title, const QString &text) {
+    if (Presenter()) {
+        Presenter()(kind, title, text);
+        return;
+    }
+    if (kind == UpdateDialogKind::Error)
+        QMessageBox::critical(fMain, title, text);
+    else
+        QMessageBox::information(fMain, title, text);
+}
+
+// Message 30 carries one "%s"; the reply goes there as it is.
+QString WithReply(QString format, const QString &reply) {
+    const qsizetype at = format.indexOf(QLatin1String("%s"));
+    return at < 0 ? format : format.replace(at, 2, reply);
+}
+
+}  // namespace
+
+void SetUpdateDialogPresenter(UpdateDialogPresenter presenter) { Presenter() = std::move(presenter); }
 
 void TfMain::acAboutExecute() { fmAbout->setVisible(!fmAbout->isVisible()); }
 
-void TfMain::miCheckUpdateClick() {}
+void TfMain::miCheckUpdateClick() {
+    const QString reply = FetchUpdateReply(BuildUpdateQuery());
+    if (reply.isEmpty()) return;
+    if (reply == QLatin1String(kUpdateReplyError))
+        ShowUpdateDialog(UpdateDialogKind::Error, GetLString(29), GetLString(31));
+    else if (reply == QLatin1String(kUpdateReplyLatest))
+        ShowUpdateDialog(UpdateDialogKind::Information, GetLString(29), GetLString(32));
+    else
+        ShowUpdateDialog(UpdateDialogKind::Information, GetLString(29), WithReply(GetLString(30), reply));
+}

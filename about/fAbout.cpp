@@ -1,13 +1,174 @@
 #include "about/fAbout.h"
 
+#include "about/Credits.h"
+#include "about/UpdateCheck.h"
 #include "app/AppWindows.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+
+namespace {
+
+// The designed client size; the anchored controls keep their distances to
+// the edges they follow from this size.
+constexpr int kDesignWidth = 320;
+constexpr int kDesignHeight = 365;
+constexpr int kLabel4Height = 11;
+
+const char kMakerPage[] = "https://www.brightmoor.example";
+
+QString AboutParagraph() {
+    return QStringLiteral(
+        "Brightmoor is a small software workshop that makes plain, dependable tools for cameras "
+        "and pictures. Lensora, our camera viewer, keeps the live picture of your webcam in a "
+        "simple window and saves snapshots as BMP, JPEG or PNG files. We read every comment and "
+        "idea that reaches us at www.brightmoor.example.");
+}
+
+QFont TahomaFont(int pixelSize) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void SetLabelText(QLabel *label, const QString &text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+}  // namespace
 
 TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString()) {
     setObjectName(QStringLiteral("fmAbout"));
+    // Like any secondary window, closing it never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(TahomaFont(11));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(10, 16, 49, 49);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/about/lensora-logo.png")));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont system(QStringLiteral("System"));
+    system.setPixelSize(16);
+    Label1->setFont(system);
+    Label1->move(72, 16);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(72, 35);
+
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->move(72, 52);
+    Label3->setCursor(Qt::PointingHandCursor);
+    QPalette link = Label3->palette();
+    link.setColor(QPalette::WindowText, QColor(0, 0, 238));
+    Label3->setPalette(link);
+    QFont underlined = Label3->font();
+    underlined.setUnderline(true);
+    Label3->setFont(underlined);
+    SetLabelText(Label3, QStringLiteral("www.brightmoor.example"));
+    Label3->installEventFilter(this);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button1, &QPushButton::clicked, this, &TfmAbout::Button1Click);
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setFont(TahomaFont(9));
+    Label4->setAlignment(Qt::AlignCenter);
+    Label4->setText(QStringLiteral("Copyright \u00A9 2016 Brightmoor. All rights reserved."));
+
+    setTabOrder(Memo1, Button1);
+
+    // Designed texts, until the first filling.
     setWindowTitle(QStringLiteral("About"));
-    resize(320, 365);
+    SetLabelText(Label1, QStringLiteral("Software Version"));
+    SetLabelText(Label2, QStringLiteral("Released by Brightmoor"));
+
+    resize(kDesignWidth, kDesignHeight);
+    PlaceAnchoredControls();   // a hidden window gets no resize event until shown
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    move(desktop.center() - QPoint(kDesignWidth / 2, kDesignHeight / 2));
+}
+
+void TfmAbout::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    PlaceAnchoredControls();
+}
+
+void TfmAbout::PlaceAnchoredControls() {
+    const int dw = width() - kDesignWidth;
+    const int dh = height() - kDesignHeight;
+    Memo1->setGeometry(10, 96, 300 + dw, 216 + dh);      // follows all four edges
+    Button1->setGeometry(235 + dw, 327 + dh, 75, 21);    // follows right and bottom
+    Label4->setGeometry(0, height() - kLabel4Height, width(), kLabel4Height);
+}
+
+void TfmAbout::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Spontaneous show events come from the window system (a restore from
+    // minimized), not from showing the window.
+    if (!event->spontaneous()) FormShow();
+}
+
+bool TfmAbout::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        Label3->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        Label3Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfmAbout::FormShow() { FillAboutWindow(); }
+
+void TfmAbout::Button1Click() {
+    if (Memo1->toPlainText().contains(QLatin1String(kCreditsCodeWord))) {
+        Memo1->setPlainText(RevealCredits(StoredCredits()));
+        return;
+    }
+    close();
+}
+
+void TfmAbout::Label3Click() {
+    // Whether a browser opened is not the program's concern.
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerPage)));
 }
 
 void FillAboutWindow() {
-    fmAbout->setWindowTitle(QStringLiteral("Lensora About"));
+    SetLabelText(fmAbout->Label1, QStringLiteral("%1 v%2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
+    SetLabelText(fmAbout->Label2, QStringLiteral("Released by Brightmoor on June 14, 2016"));
+    fmAbout->setWindowTitle(QLatin1String(kProductName) + QStringLiteral(" About"));
+    // Replacing the whole text keeps a single UPDATES block however often the
+    // window is filled.
+    fmAbout->Memo1->setPlainText(QStringLiteral("ABOUT:\n") + AboutParagraph() + QStringLiteral("\n\n"));
+
+    const QString status = UpdateStatusLine(FetchUpdateReply(BuildUpdateQuery()));
+
+    fmAbout->Memo1->moveCursor(QTextCursor::End);
+    fmAbout->Memo1->insertPlainText(QStringLiteral("\nUPDATES:\n") + status);
 }

@@ -1,10 +1,14 @@
 #include "app/uMain.h"
 
 #include "app/LensoraApplication.h"
+#include "app/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/Profiles.h"
 
+#include "video/VideoWindow.h"
+
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 
 TfMain::TfMain(QWidget *parent)
@@ -21,13 +25,17 @@ TfMain::TfMain(QWidget *parent)
     VideoBox->setPalette(palette);
     setCentralWidget(VideoBox);
 
-    VideoWindow = new QWidget(VideoBox);
+    VideoWindow = new VideoWindowWidget(VideoBox);
     VideoWindow->setObjectName(QStringLiteral("VideoWindow"));
-    VideoWindow->setAutoFillBackground(true);
-    palette.setColor(QPalette::Window, Qt::black);
-    VideoWindow->setPalette(palette);
     // Mouse presses on the picture reach the window (popup menu).
     VideoWindow->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    VideoCapFilters = new QComboBox(this);
+    VideoCapFilters->setObjectName(QStringLiteral("VideoCapFilters"));
+    VideoCapFilters->hide();
+    VideoFormats = new QComboBox(this);
+    VideoFormats->setObjectName(QStringLiteral("VideoFormats"));
+    VideoFormats->hide();
 
     Label2 = new QLabel(QStringLiteral("Label2"), VideoBox);
     Label2->setGeometry(0, 0, 1, 1);
@@ -45,11 +53,25 @@ TfMain::~TfMain() { FormDestroy(); }
 
 void TfMain::FormCreate() {
     Label2->clear();
+    // Without a working media framework the program still runs; every capture
+    // command then reports why.
+    RunGuarded([this] {
+        CaptureGraph = CreateCaptureBackend(
+            [this](const QImage &frame) { VideoWindow->SetFrame(frame); },
+            [this](const QString &text) {
+                StopVideo();
+                throw LensoraError(text);
+            });
+        CaptureGraph->RefreshDevices();
+    });
     ScalePercent = 100;
     ScreenshotDelay = 0;
 }
 
-void TfMain::FormDestroy() {}
+void TfMain::FormDestroy() {
+    if (CaptureGraph) CaptureGraph->Stop();
+    CaptureGraph.reset();
+}
 
 void TfMain::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);

@@ -3,6 +3,7 @@
 // the members below are grouped by the file that defines them.
 
 #include "platform/IniPropStorage.h"
+#include "platform/capture/Capture.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -11,8 +12,10 @@
 #include <QTimer>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
+class VideoWindowWidget;
 
 class TfMain : public QMainWindow {
     Q_OBJECT
@@ -22,10 +25,18 @@ public:
 
     // ---- Components (app/uMain.cpp, app/MainMenu.cpp)
     QWidget *VideoBox = nullptr;     // panel filling the client area, white
-    QWidget *VideoWindow = nullptr;  // the picture inside VideoBox, black
+    VideoWindowWidget *VideoWindow = nullptr;   // the picture inside VideoBox, black
     QLabel *Label2 = nullptr;        // 1x1 label, caption cleared at creation
     QTimer Timer3;                   // screenshot-and-quit, one shot
     IniPropStorage ips;
+
+    // Capture: the back end (device list, one stream, the newest frame) and
+    // the device the next start opens (the last one listed or chosen; -1 none).
+    std::unique_ptr<CaptureBackend> CaptureGraph;
+    int VideoSourceDevice = -1;
+    // Never shown: the device names, and the chosen device's format texts.
+    QComboBox *VideoCapFilters = nullptr;
+    QComboBox *VideoFormats = nullptr;
 
     // Actions. Each one is also added to the window, so its shortcut works
     // wherever its menu item sits.
@@ -125,6 +136,7 @@ public:
     void acRefreshExecute();
     void miVideoClick();
     void miNotDeleteClick(QAction *sender);
+    void VideoCapFiltersClick();
     void RestoreChoice();
     // The device and format items of the "Video" menu, in creation order
     // (guarded: a caption walk lets events run, which may rebuild the menu).
@@ -133,6 +145,9 @@ public:
     // ---- Live view (video/LiveView.cpp)
     void acStartExecute();
     void StopVideo();
+    // While the live view runs (acStart's Tag is 1, also after a start that
+    // failed half-way).
+    bool VideoRunning() const;
     void PlaceVideo(int w, int h, int s);
 
     // ---- Geometry and menus (video/Geometry.cpp)

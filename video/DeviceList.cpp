@@ -1,10 +1,144 @@
+// The device and format lists and the "Video" menu.
+
+#include "app/LensoraError.h"
+#include "app/ParamAccess.h"
 #include "app/uMain.h"
 
-// The device and format lists come with the capture subsystem.
-void TfMain::acRefreshExecute() {}
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+
+namespace {
+
+constexpr int kHideVideoInfo2 = 1;
+constexpr int kHideVideoInfo = 2;
+
+bool HiddenByListingMode(const VideoFormat &format, int mode) {
+    return (mode == kHideVideoInfo2 && format.interlaced) || (mode == kHideVideoInfo && !format.interlaced);
+}
+
+CaptureBackend &Capture(const TfMain *window) {
+    if (!window->CaptureGraph) throw LensoraError(QStringLiteral("Video capture is not available."));
+    return *window->CaptureGraph;
+}
+
+// The menu of a format item (its device item), or null for other items.
+QMenu *DeviceMenuOf(const TfMain *window, const QAction *formatItem) {
+    for (const QPointer<QAction> &item : window->VideoMenuItems) {
+        if (item && item->menu() && item->menu()->actions().contains(const_cast<QAction *>(formatItem)))
+            return item->menu();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TfMain::acRefreshExecute() {
+    const int mode = GetParamInt(23) & 0xFF;   // the low byte, unsigned
+    VideoCapFilters->clear();
+    VideoFormats->clear();
+    for (const QPointer<QAction> &item : VideoMenuItems) {
+        if (item && item->menu()) delete item->menu();   // takes its format items along
+    }
+    VideoMenuItems.clear();
+    miVideo->clear();
+
+    CaptureBackend &capture = Capture(this);
+    // The list as last read: a device attached since is listed by the next
+    // refresh, and one detached since is still listed by this one.
+    const std::vector<CaptureDevice> devices = capture.Devices();
+    const QString chosenDevice = GetParamText(1);
+    const QString chosenFormat = GetParamText(2);
+    int selected = -1;
+    for (int i = 0; i < static_cast<int>(devices.size()); ++i) {
+        const CaptureDevice &device = devices[static_cast<size_t>(i)];
+        VideoCapFilters->addItem(device.name);
+        auto *deviceMenu = new QMenu(device.name, this);
+        QAction *deviceItem = deviceMenu->menuAction();
+        deviceItem->setData(i);
+        deviceItem->setCheckable(true);
+        VideoMenuItems << deviceItem;
+        if (device.name == chosenDevice) {   // twins: each checked, the last one selected
+            deviceItem->setChecked(true);
+            selected = i;
+        }
+        miVideo->addMenu(deviceMenu);
+        VideoSourceDevice = i;   // the source holds the last device listed
+
+        for (int j = 0; j < static_cast<int>(device.formats.size()); ++j) {
+            const VideoFormat &format = device.formats[static_cast<size_t>(j)];
+            QAction *formatItem = deviceMenu->addAction(FormatDescription(format));
+            formatItem->setData(j);
+            formatItem->setCheckable(true);
+            formatItem->setVisible(!HiddenByListingMode(format, mode));
+            connect(formatItem, &QAction::triggered, this, [this, formatItem] { miNotDeleteClick(formatItem); });
+            if (formatItem->isVisible() && formatItem->text() == chosenFormat) {
+                formatItem->setChecked(true);
+                FormatIndex = j;
+            }
+            VideoMenuItems << formatItem;
+        }
+    }
+    // A combo box selects the first item it gets; only a match selects here.
+    VideoCapFilters->setCurrentIndex(selected);
+    capture.RefreshDevices();
+}
 
 void TfMain::miVideoClick() { acRefreshExecute(); }
 
-void TfMain::miNotDeleteClick(QAction *) {}
+void TfMain::VideoCapFiltersClick() {
+    const int index = VideoCapFilters->currentIndex();
+    if (index < 0) return;
+    SetParamText(1, VideoCapFilters->currentText());
+    VideoSourceDevice = index;
 
-void TfMain::RestoreChoice() {}
+    const std::vector<CaptureDevice> &devices = Capture(this).Devices();
+    if (index >= static_cast<int>(devices.size())) return;   // gone since the list was made
+    const std::vector<VideoFormat> &formats = devices[static_cast<size_t>(index)].formats;
+    VideoFormats->clear();
+    for (const VideoFormat &format : formats) VideoFormats->addItem(FormatDescription(format));
+    VideoFormats->setCurrentIndex(-1);
+    // A format index beyond the list (a device with fewer formats) leaves the
+    // source size as it was; the stream then takes the device's own format.
+    if (FormatIndex >= 0 && FormatIndex < static_cast<int>(formats.size())) {
+        const VideoFormat &format = formats[static_cast<size_t>(FormatIndex)];
+        SourceWidth = format.width;
+        SourceHeight = format.height;
+        PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+    }
+}
+
+void TfMain::miNotDeleteClick(QAction *sender) {
+    QMenu *deviceMenu = DeviceMenuOf(this, sender);
+    if (!deviceMenu) return;   // the designed "Not delete" item lists no format
+    for (const QPointer<QAction> &item : VideoMenuItems)
+        if (item) item->setChecked(false);
+    sender->setChecked(true);
+    deviceMenu->menuAction()->setChecked(true);
+    FormatIndex = sender->data().toInt();
+    VideoCapFilters->setCurrentIndex(deviceMenu->menuAction()->data().toInt());
+    VideoCapFiltersClick();
+    VideoFormats->setCurrentIndex(FormatIndex);
+    SetParamText(2, VideoFormats->currentText());
+}
+
+void TfMain::RestoreChoice() {
+    const QString chosenDevice = GetParamText(1);
+    const QString chosenFormat = GetParamText(2);
+    for (int i = 0; i < VideoCapFilters->count(); ++i) {
+        if (VideoCapFilters->itemText(i) != chosenDevice) continue;
+        VideoCapFilters->setCurrentIndex(i);
+        VideoCapFiltersClick();
+        for (int j = 0; j < VideoFormats->count(); ++j) {
+            if (VideoFormats->itemText(j) != chosenFormat) continue;
+            VideoFormats->setCurrentIndex(j);
+            // Device item i and its format item j (hidden ones included).
+            for (const QPointer<QAction> &item : VideoMenuItems) {
+                if (!item || !item->menu() || item->data().toInt() != i) continue;
+                item->setChecked(true);
+                const QList<QAction *> formatItems = item->menu()->actions();
+                if (j < formatItems.size()) formatItems[j]->setChecked(true);
+            }
+        }
+    }
+}

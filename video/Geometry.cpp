@@ -2,6 +2,7 @@
 
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
+#include "video/VideoWindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

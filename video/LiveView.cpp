@@ -1,10 +1,22 @@
+// Start and stop of the live view, and the picture's place and size.
+
+#include "app/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "video/Placement.h"
+#include "video/VideoWindow.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
 #include <cfenv>
 #include <climits>
 #include <cmath>
+
+namespace {
+constexpr int kStopped = 0;
+constexpr int kRunning = 1;
+}  // namespace
 
 int ScaledLength(int length, int scalePercent) {
     const long double factor = static_cast<long double>(scalePercent) / 100.0L;
@@ -25,6 +37,47 @@ void TfMain::PlaceVideo(int w, int h, int s) {
     VideoWindow->setGeometry(GetParamInt(5), GetParamInt(6), std::max(pictureWidth, 0), std::max(pictureHeight, 0));
 }
 
-void TfMain::acStartExecute() {}
+bool TfMain::VideoRunning() const { return acStart->data().toInt() == kRunning; }
 
-void TfMain::StopVideo() {}
+void TfMain::acStartExecute() {
+    const int state = acStart->data().toInt();
+    if (state == kRunning) {
+        StopVideo();
+        return;
+    }
+    if (state != kStopped) return;
+
+    acStart->setData(kRunning);
+    acStart->setText(GetLString(7));
+    if (!CaptureGraph) throw LensoraError(QStringLiteral("Video capture is not available."));
+
+    // The chosen format, when there is one; otherwise the device's own.
+    const int formatIndex = VideoFormats->currentIndex();
+    const std::vector<CaptureDevice> &devices = CaptureGraph->Devices();
+    if (formatIndex >= 0 && VideoSourceDevice >= 0 && VideoSourceDevice < static_cast<int>(devices.size())) {
+        const auto &formats = devices[static_cast<size_t>(VideoSourceDevice)].formats;
+        if (formatIndex < static_cast<int>(formats.size())) {
+            SourceWidth = formats[static_cast<size_t>(formatIndex)].width;
+            SourceHeight = formats[static_cast<size_t>(formatIndex)].height;
+            PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
+        }
+    }
+    VideoWindow->SetFlipMode(FlipMode);   // flipped in the display only
+    // A device that cannot be opened raises here: the view then reads
+    // "Stop" and the next press returns to the stopped state.
+    CaptureGraph->Start(VideoSourceDevice, formatIndex);
+
+    acRefresh->setEnabled(false);
+    acScreenshot->setEnabled(true);
+    miVideo->menuAction()->setEnabled(false);
+}
+
+void TfMain::StopVideo() {
+    acStart->setData(kStopped);
+    acStart->setText(GetLString(10));
+    acScreenshot->setEnabled(false);
+    acRefresh->setEnabled(true);
+    if (CaptureGraph) CaptureGraph->Stop();
+    VideoWindow->ClearFrame();
+    miVideo->menuAction()->setEnabled(true);
+}

@@ -143,7 +143,8 @@ TEST_F(Profiles, LoadingAnotherFileWritesBackToTheCurrentOne) {
     const IniFile saved = IniFile::Load(Path(QStringLiteral("other.ini")));
     EXPECT_EQ(saved.Value(kSection, QStringLiteral("Unknown")), QStringLiteral("kept"));
     EXPECT_EQ(saved.Value(QStringLiteral("Mine"), QStringLiteral("x")), QStringLiteral("1"));
-    EXPECT_EQ(saved.Value(kSection, QStringLiteral("ParameterCount")), QStringLiteral("4"));
+    // Applying set the language, whose 26 labels gave the table its 26 rows back.
+    EXPECT_EQ(saved.Value(kSection, QStringLiteral("ParameterCount")), QStringLiteral("26"));
 }
 
 TEST_F(Profiles, ProfileBoundsMoveTheWindowsOnlyWhenApplied) {

@@ -1,0 +1,97 @@
+#pragma once
+// The capture platform: the system's video input devices, their formats, and
+// one live stream whose frames reach the GUI thread.
+//
+// One back end per system implements CaptureBackend (GstCapture.cpp on
+// GStreamer); nothing above this header knows which. The main window owns one
+// back end for its whole life.
+//
+// Threads: every member is called on the GUI thread only. The back end streams
+// on threads of its own, which never call the handlers below and never touch a
+// widget; frames and errors reach the GUI thread by queued calls.
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One format a device offers: one per (sub type, width, height), at the highest
+// frame rate the device gives for it.
+struct VideoFormat {
+    QString subType;             // "YUY2", "MJPG", "I420", "NV12", "RGB24", "Y800", ...
+    int width = 0;               // the source size, in pixels
+    int height = 0;
+    int bitCount = 0;            // bits per pixel ("16 bits")
+    bool interlaced = false;     // described as VideoInfo2, else VideoInfo
+    int frameRateNumerator = 0;  // highest frame rate, a fraction
+    int frameRateDenominator = 1;
+
+    bool operator==(const VideoFormat &) const = default;
+};
+
+// The format's identity as stored in profiles, e.g.
+// "Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits".
+QString FormatDescription(const VideoFormat &format);
+
+struct CaptureDevice {
+    QString name;                      // display name; twins may share it
+    std::vector<VideoFormat> formats;  // in the device's order
+};
+
+// Called on the GUI thread with the newest frame: QImage::Format_RGB32, the
+// source size, unflipped. The image shares the stream's buffer (no copy); keep
+// it as long as needed, the buffer is released with the last copy.
+using FrameHandler = std::function<void(const QImage &frame)>;
+
+// Called on the GUI thread, once per stream, when a running stream fails (a
+// camera unplugged, a format the device refused). The stream is already
+// stopped and its device released when this runs. It may throw: the exception
+// then reaches the general error handler like any handler's.
+using StreamErrorHandler = std::function<void(const QString &text)>;
+
+class CaptureBackend {
+public:
+    virtual ~CaptureBackend() = default;
+
+    // Re-reads the system's video input devices, without opening any of them:
+    // the formats are those the system reports for each device. A running
+    // stream goes on; device indexes given later refer to this reading.
+    // Throws LensoraError when the system cannot list its devices.
+    virtual void RefreshDevices() = 0;
+
+    // The devices as last read, in the system's order; empty before the first
+    // RefreshDevices. The reference stays valid until the next RefreshDevices.
+    virtual const std::vector<CaptureDevice> &Devices() const = 0;
+
+    // Opens device `deviceIndex` of the last reading, fixes its format
+    // `formatIndex` (an index into its `formats`; -1 takes the first one) and
+    // runs the stream. A running stream is stopped first. Returns once the
+    // device is open; frames follow through the frame handler.
+    // Throws LensoraError, and leaves the back end stopped, when no device is
+    // chosen (index outside the list), the format does not exist, or the
+    // device cannot be opened. A failure after this returns goes to the stream
+    // error handler instead.
+    virtual void Start(int deviceIndex, int formatIndex) = 0;
+
+    // Stops the stream and releases the device; frames and errors of the old
+    // stream that have not been delivered yet are dropped. Nothing happens when
+    // stopped. Never throws.
+    virtual void Stop() = 0;
+
+    virtual bool IsRunning() const = 0;
+
+    // The newest frame of the running stream as a new image in 24-bit RGB
+    // (QImage::Format_RGB888) of the source size, unflipped; a null image when
+    // stopped or before the first frame. Reads the newest frame even while the
+    // GUI thread is busy and frame deliveries wait.
+    virtual QImage GrabFrameRgb24() const = 0;
+};
+
+// The back end of this system; call after the QApplication exists (queued
+// calls need its event loop). The handlers are called as described above and
+// must stay callable for the back end's life. Throws LensoraError when the
+// media framework cannot be started.
+std::unique_ptr<CaptureBackend> CreateCaptureBackend(FrameHandler onFrame,
+                                                     StreamErrorHandler onStreamError);

@@ -1,0 +1,28 @@
+#include "platform/capture/FrameSlot.h"
+
+#include <QMutexLocker>
+#include <utility>
+
+FrameSlot::FrameSlot(std::function<void()> requestCollect)
+    : requestCollect_(std::move(requestCollect)) {}
+
+void FrameSlot::Offer(QImage frame) {
+    QImage replaced;  // released outside the lock: that unmaps a buffer
+    {
+        QMutexLocker lock(&mutex_);
+        replaced = std::exchange(newest_, std::move(frame));
+    }
+    if (!collectRequested_.exchange(true)) requestCollect_();
+}
+
+QImage FrameSlot::Collect() {
+    // Re-armed before reading, so a frame offered from now on asks again.
+    collectRequested_ = false;
+    QMutexLocker lock(&mutex_);
+    return newest_;
+}
+
+QImage FrameSlot::Newest() const {
+    QMutexLocker lock(&mutex_);
+    return newest_;
+}

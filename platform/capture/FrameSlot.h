@@ -1,0 +1,34 @@
+#pragma once
+// The newest frame of a stream, passed from the streaming thread to the GUI
+// thread without a queue: a new frame replaces the one not yet collected, and
+// the GUI thread is asked to collect at most once until it does.
+
+#include <QImage>
+#include <QMutex>
+
+#include <atomic>
+#include <functional>
+
+class FrameSlot {
+public:
+    // `requestCollect` runs on the streaming thread when the slot holds a frame
+    // that the GUI thread has not been asked for; it must arrange one Collect()
+    // there (a queued call).
+    explicit FrameSlot(std::function<void()> requestCollect);
+
+    // Streaming thread: keeps `frame` as the newest.
+    void Offer(QImage frame);
+
+    // GUI thread, from the requested call: the newest frame (null when none),
+    // and later frames may ask again.
+    QImage Collect();
+
+    // Any thread: the newest frame, left in the slot (snapshots).
+    QImage Newest() const;
+
+private:
+    mutable QMutex mutex_;
+    QImage newest_;
+    std::atomic<bool> collectRequested_{false};
+    std::function<void()> requestCollect_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Names of shot files: the stamp put into the file mask, and the extension of
+// the chosen file format.
+
+#include <QString>
+
+// Shot file formats as row 14 gives them; WriteShot passes anything outside
+// 0..2 as kShotBmp.
+inline constexpr int kShotBmp = 0;
+inline constexpr int kShotJpeg = 1;
+inline constexpr int kShotPng = 2;
+
+// `source` with every occurrence of `pattern` (exact, letter case included)
+// replaced by `replacement`, scanning left to right without rescanning what was
+// put in. An empty pattern is never found: the result is the source.
+QString ReplaceAllText(const QString &source, const QString &pattern, const QString &replacement);
+
+// The name of a shot file, without touching the settings or the clock:
+// - a mask holding "*" has every "*" replaced by the stamp;
+// - otherwise the name is `executablePath` without its extension, "_" and the
+//   stamp (the shot goes beside the executable and bears its name);
+// - then the format's extension is appended unless the name already ends in it,
+//   compared with letter case: ".bmp" for 0, ".jpg" for 1 (".jpeg" is kept as
+//   well), ".png" for 2; a format outside 0..2 counts as 0.
+// A relative name stays relative (to the process's current directory).
+QString BuildShotFileName(int format, const QString &stamp, const QString &mask,
+                          const QString &executablePath);
+
+// The name for a shot written now in `format` (0 BMP, 1 JPEG, 2 PNG): the stamp
+// is FormatStamp of row 18 with the current local time and the system locale,
+// the mask is row 19, both read at this moment. Raises LensoraError for a
+// date-time format that cannot be written. Needs the settings window (defined
+// with the window sources); WriteShot calls it once per written shot.
+QString ShotFileName(int format);

@@ -1,0 +1,45 @@
+// "Check for Update": the dialog for each kind of reply.
+
+#include "AboutFixture.h"
+#include "app/AppWindows.h"
+#include "app/uMain.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CheckUpdateCommand : public AboutFixture {};
+
+TEST_F(CheckUpdateCommand, ShowsTheDialogForEachReply) {
+    const QString title = QStringLiteral("Information about available updates");
+    const ShownDialog latest{UpdateDialogKind::Information, title, QStringLiteral("You already have a latest version")};
+    const ShownDialog failed{UpdateDialogKind::Error, title, QStringLiteral("Error in Connection")};
+    struct Case {
+        const char *name;
+        QByteArray response;
+        QList<ShownDialog> expected;
+    };
+    const Case cases[] = {
+        {"latest", LocalHttpServer::Ok("LaTeSt"), {latest}},
+        {"version", LocalHttpServer::Ok("2.36.0"),
+         {{UpdateDialogKind::Information, title, QStringLiteral("Latest Version: \"2.36.0\"")}}},
+        {"latest with line break", LocalHttpServer::Ok("latest\n"),
+         {{UpdateDialogKind::Information, title, QStringLiteral("Latest Version: \"latest\n\"")}}},
+        // The reply is put in as it is, a "%s" of its own included.
+        {"version with %s", LocalHttpServer::Ok("2.36%s"),
+         {{UpdateDialogKind::Information, title, QStringLiteral("Latest Version: \"2.36%s\"")}}},
+        {"status 404", LocalHttpServer::Reply("HTTP/1.1 404 Not Found", "", "2.36.0"), {failed}},
+        {"body Error", LocalHttpServer::Ok("Error"), {failed}},
+        {"empty body", LocalHttpServer::Ok(""), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        server.AnswerWith(c.response);
+        fMain->miCheckUpdateClick();
+        EXPECT_EQ(dialogs, c.expected);
+    }
+    EXPECT_EQ(server.Requests().size(), std::size(cases));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The live picture widget: stretch, flips, and presence in grabs.
+
+#include "CaptureTestSupport.h"
+
+#include "video/VideoWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kGreen = 0xff00ff00;
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kBlack = 0xff000000;
+
+// 2x2: red top-left, green top-right, blue bottom-left, white bottom-right.
+QImage CornerFrame() {
+    QImage frame(2, 2, QImage::Format_RGB32);
+    frame.setPixel(0, 0, kRed);
+    frame.setPixel(1, 0, kGreen);
+    frame.setPixel(0, 1, kBlue);
+    frame.setPixel(1, 1, kWhite);
+    return frame;
+}
+
+// The centres of the four quarters of a grab, top-left, top-right,
+// bottom-left, bottom-right.
+std::array<QRgb, 4> Quarters(const QImage &image) {
+    const int w = image.width();
+    const int h = image.height();
+    return {image.pixel(w / 4, h / 4), image.pixel(3 * w / 4, h / 4), image.pixel(w / 4, 3 * h / 4),
+            image.pixel(3 * w / 4, 3 * h / 4)};
+}
+
+struct FlipCase {
+    int flipMode;
+    std::array<QRgb, 4> quarters;
+};
+
+void PrintTo(const FlipCase &c, std::ostream *os) { *os << "flip mode " << c.flipMode; }
+
+class VideoWindowFlip : public testing::TestWithParam<FlipCase> {};
+
+TEST_P(VideoWindowFlip, PaintsTheFrameStretchedAndFlipped) {
+    VideoWindowWidget video;
+    video.resize(8, 6);
+    video.SetFlipMode(GetParam().flipMode);
+    video.SetFrame(CornerFrame());
+    const QImage grabbed = video.grab().toImage();
+    ASSERT_EQ(grabbed.size(), QSize(8, 6));
+    EXPECT_EQ(Quarters(grabbed), GetParam().quarters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VideoWindowFlip,
+    testing::Values(FlipCase{0, {kRed, kGreen, kBlue, kWhite}},
+                    FlipCase{1, {kGreen, kRed, kWhite, kBlue}},   // left to right
+                    FlipCase{2, {kBlue, kWhite, kRed, kGreen}},   // upside down
+                    FlipCase{3, {kWhite, kBlue, kGreen, kRed}},   // both
+                    FlipCase{4, {kRed, kGreen, kBlue, kWhite}},   // other values: as delivered
+                    FlipCase{-1, {kRed, kGreen, kBlue, kWhite}}),
+    [](const auto &info) {
+        return "Mode" + std::string(info.param.flipMode < 0 ? "Minus" : "") +
+               std::to_string(std::abs(info.param.flipMode));
+    });
+
+TEST(VideoWindow, IsBlackWithoutAFrameAndShowsInItsParentsGrab) {
+    QWidget box;  // as VideoBox: white, the picture at its place inside
+    box.resize(20, 10);
+    box.setAutoFillBackground(true);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    box.setPalette(palette);
+    VideoWindowWidget video(&box);
+    video.setGeometry(4, 2, 8, 6);
+
+    QImage grabbed = box.grab().toImage();
+    EXPECT_EQ(grabbed.pixel(0, 0), kWhite);
+    EXPECT_EQ(grabbed.pixel(5, 3), kBlack);
+
+    video.SetFrame(CornerFrame());
+    grabbed = box.grab().toImage();
+    EXPECT_EQ(grabbed.pixel(0, 0), kWhite);
+    EXPECT_EQ(grabbed.pixel(5, 3), kRed);
+    EXPECT_EQ(grabbed.pixel(10, 6), kWhite) << "bottom-right quarter of the picture";
+
+    video.ClearFrame();
+    EXPECT_EQ(box.grab().toImage().pixel(5, 3), kBlack);
+}
+
+TEST(VideoWindow, ShowsALiveFrameMirrored) {
+    RecordingBackend backend;
+    backend->RefreshDevices();
+    const int camera = backend.IndexOf(QStringLiteral("Virtual Camera 1"));
+    ASSERT_NE(camera, -1) << "no virtual cameras";
+    backend->Start(camera, 0);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+
+    VideoWindowWidget video;
+    video.resize(160, 120);
+    video.SetFlipMode(1);
+    video.SetFrame(backend.lastFrame);
+    const QImage grabbed = video.grab().toImage();
+    EXPECT_EQ(MarkedCorners(grabbed, IsRed), (std::array<bool, 4>{false, true, false, false}));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The GStreamer back end against the virtual cameras of testcams/ (found
+// through GST_PLUGIN_PATH, which the test environment sets).
+
+#include "CaptureTestSupport.h"
+
+#include "app/LensoraError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCamera1 = QStringLiteral("Virtual Camera 1");
+const QString kCamera2 = QStringLiteral("Virtual Camera 2");
+
+// Each test chooses which optional cameras the plugin lists; it reads the
+// variable at every refresh.
+class VirtualCameras : public testing::Test {
+protected:
+    void ListCameras(const char *extras = nullptr) {
+        if (extras == nullptr) {
+            qunsetenv("LENSORA_TESTCAMS");
+        } else {
+            qputenv("LENSORA_TESTCAMS", extras);
+        }
+        backend->RefreshDevices();
+        camera1 = backend.IndexOf(kCamera1);
+        ASSERT_NE(camera1, -1)
+            << "no virtual cameras: is GST_PLUGIN_PATH=<build>/testcams set?";
+    }
+    void TearDown() override { qunsetenv("LENSORA_TESTCAMS"); }
+
+    QStringList Names() {
+        QStringList names;
+        for (const CaptureDevice &device : backend->Devices()) names << device.name;
+        return names;
+    }
+
+    RecordingBackend backend;
+    int camera1 = -1;  // the first "Virtual Camera 1"
+};
+
+TEST_F(VirtualCameras, ListsEachCameraWithEveryFormatText) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    ASSERT_EQ(Names(), (QStringList{kCamera1, kCamera2}));
+    const QStringList expected[] = {
+        {"Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits",
+         "Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits",
+         "Major Type: Video - Sub Type: YUY2 Format: VideoInfo2 YUY2 720X576, 16 bits",
+         "Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1920X1080, 24 bits",
+         "Major Type: Video - Sub Type: I420 Format: VideoInfo I420 320X240, 12 bits"},
+        {"Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 320X240, 16 bits",
+         "Major Type: Video - Sub Type: NV12 Format: VideoInfo NV12 1280X720, 12 bits"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        QStringList texts;
+        for (const VideoFormat &format : backend->Devices()[i].formats)
+            texts << FormatDescription(format);
+        EXPECT_EQ(texts, expected[i]) << "device " << i;
+    }
+}
+
+TEST_F(VirtualCameras, OptionalCamerasFollowTheDefaultOnes) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("twins,broken,vanishing"));
+    EXPECT_EQ(Names(), (QStringList{kCamera1, kCamera2, kCamera1, QStringLiteral("Broken Camera"),
+                                    QStringLiteral("Vanishing Camera")}));
+    // Twins are whole devices: same name, same formats.
+    EXPECT_EQ(backend->Devices()[2].formats, backend->Devices()[0].formats);
+    ASSERT_NO_FATAL_FAILURE(ListCameras("vanishing"));
+    EXPECT_EQ(Names(), (QStringList{kCamera1, kCamera2, QStringLiteral("Vanishing Camera")}));
+}
+
+struct FormatCase {
+    const char *name;
+    QString device;
+    int formatIndex;  // -1: none chosen
+    int width;
+    int height;
+    bool (*isMarker)(QRgb);
+};
+
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
+
+class EveryFormat : public VirtualCameras, public testing::WithParamInterface<FormatCase> {};
+
+// Raw, interlaced (deinterlaced), MJPEG (decoded) and planar formats all
+// arrive upright, in their source size, as RGB32.
+TEST_P(EveryFormat, DeliversUprightFramesOfTheSourceSize) {
+    const FormatCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    backend->Start(backend.IndexOf(c.device), c.formatIndex);
+    EXPECT_TRUE(backend->IsRunning());
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    EXPECT_EQ(backend.lastFrame.format(), QImage::Format_RGB32);
+    EXPECT_EQ(backend.lastFrame.size(), QSize(c.width, c.height));
+    EXPECT_EQ(MarkedCorners(backend.lastFrame, c.isMarker), kTopLeftOnly);
+    EXPECT_TRUE(backend.errors.isEmpty()) << backend.errors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryFormat,
+    testing::Values(FormatCase{"Yuy2_640x480", kCamera1, 0, 640, 480, IsRed},
+                    FormatCase{"Yuy2_1280x720", kCamera1, 1, 1280, 720, IsRed},
+                    FormatCase{"Yuy2Interlaced_720x576", kCamera1, 2, 720, 576, IsRed},
+                    FormatCase{"Mjpeg_1920x1080", kCamera1, 3, 1920, 1080, IsRed},
+                    FormatCase{"I420_320x240", kCamera1, 4, 320, 240, IsRed},
+                    FormatCase{"NoChoiceTakesTheFirst", kCamera1, -1, 640, 480, IsRed},
+                    FormatCase{"Camera2Yuy2_320x240", kCamera2, 0, 320, 240, IsGreen},
+                    FormatCase{"Camera2Nv12_1280x720", kCamera2, 1, 1280, 720, IsGreen}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(VirtualCameras, ThePictureMoves) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    backend->Start(camera1, 4);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    const QImage first = backend.lastFrame.copy();
+    EXPECT_TRUE(WaitUntil([&] { return backend.lastFrame != first; }));
+}
+
+TEST_F(VirtualCameras, RestartsWithAnotherFormatAndStops) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    backend->Start(camera1, 0);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    ASSERT_EQ(backend.lastFrame.size(), QSize(640, 480));
+
+    // Start while running replaces the stream; nothing of the old one follows.
+    backend->Start(camera1, 1);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    EXPECT_EQ(backend.lastFrame.size(), QSize(1280, 720));
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    EXPECT_EQ(backend.lastFrame.size(), QSize(1280, 720));
+
+    backend->Stop();
+    EXPECT_FALSE(backend->IsRunning());
+    EXPECT_TRUE(backend->GrabFrameRgb24().isNull());
+    const int framesAtStop = backend.frameCount;
+    DrainEvents();
+    EXPECT_EQ(backend.frameCount, framesAtStop) << "a frame arrived after Stop";
+    backend->Stop();  // stopping twice is harmless
+
+    backend->Start(camera1, 4);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    EXPECT_EQ(backend.lastFrame.size(), QSize(320, 240));
+    EXPECT_TRUE(backend.errors.isEmpty());
+}
+
+TEST_F(VirtualCameras, GrabsTheNewestFrameAsRgb24OfTheSourceSize) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    EXPECT_TRUE(backend->GrabFrameRgb24().isNull());
+    backend->Start(camera1, 1);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    const QImage grabbed = backend->GrabFrameRgb24();
+    EXPECT_EQ(grabbed.format(), QImage::Format_RGB888);
+    EXPECT_EQ(grabbed.size(), QSize(1280, 720));
+    EXPECT_EQ(MarkedCorners(grabbed, IsRed), kTopLeftOnly);
+}
+
+TEST_F(VirtualCameras, StartWithoutADeviceOrFormatRaises) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    struct Row {
+        int device;
+        int format;
+        QString text;
+    };
+    const int count = static_cast<int>(backend->Devices().size());
+    const Row rows[] = {
+        {-1, 0, QStringLiteral("No video device has been chosen.")},
+        {count, 0, QStringLiteral("No video device has been chosen.")},
+        {camera1, 5, QStringLiteral("The video device \"Virtual Camera 1\" has no format 5.")},
+        {camera1, -2, QStringLiteral("The video device \"Virtual Camera 1\" has no format -2.")},
+    };
+    for (const Row &row : rows) {
+        backend->Start(camera1, 0);  // running before: a failed start leaves it stopped
+        try {
+            backend->Start(row.device, row.format);
+            ADD_FAILURE() << "no error for " << row.device << ", " << row.format;
+        } catch (const LensoraError &e) {
+            EXPECT_EQ(e.text(), row.text);
+        }
+        EXPECT_FALSE(backend->IsRunning());
+    }
+}
+
+TEST_F(VirtualCameras, BrokenCameraRaisesOneClearErrorAndLeavesAllUsable) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("broken"));
+    try {
+        backend->Start(backend.IndexOf(QStringLiteral("Broken Camera")), 0);
+        ADD_FAILURE() << "the broken camera started";
+    } catch (const LensoraError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The video device \"Broken Camera\" could not be "
+                                           "opened: Could not open the camera: it does not answer."));
+    }
+    EXPECT_FALSE(backend->IsRunning());
+    DrainEvents();
+    EXPECT_TRUE(backend.errors.isEmpty()) << "reported twice: " << backend.errors.join('\n').toStdString();
+
+    backend->Start(camera1, 0);
+    EXPECT_TRUE(backend.WaitForNextFrame());
+}
+
+TEST_F(VirtualCameras, VanishingCameraReportsOnceAndEndsStopped) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("vanishing"));
+    backend->Start(backend.IndexOf(QStringLiteral("Vanishing Camera")), 0);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    ASSERT_TRUE(WaitUntil([&] { return !backend.errors.isEmpty(); }, 10000));
+    EXPECT_FALSE(backend->IsRunning());
+    EXPECT_TRUE(backend->GrabFrameRgb24().isNull());
+    DrainEvents();
+    EXPECT_EQ(backend.errors, QStringList{QStringLiteral(
+                                  "The video stream of \"Vanishing Camera\" failed: The camera "
+                                  "was disconnected.")});
+
+    backend->Start(camera1, 0);
+    EXPECT_TRUE(backend.WaitForNextFrame());
+}
+
+}  // namespace

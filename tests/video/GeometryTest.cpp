@@ -1,0 +1,181 @@
+#include "app/AppWindows.h"
+#include "app/ParamAccess.h"
+#include "app/Profiles.h"
+#include "app/uMain.h"
+#include "video/VideoWindow.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+#include "video/Placement.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+TEST(ScaledLength, RoundsHalvesToEven) {
+    struct Case {
+        int length, scale, expected;
+    };
+    const Case cases[] = {
+        {641, 50, 320},   // 320.5
+        {480, 50, 240},
+        {643, 50, 322},   // 321.5
+        {640, 110, 704},
+        {5, 10, 0},       // 0.5
+        {15, 10, 2},      // 1.5
+        {333, 33, 110},   // 109.89
+        {640, -10, -64},
+        {-480, 100, -480},
+        {2000000000, 300, INT_MAX},   // clamped, never overflows
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ScaledLength(c.length, c.scale), c.expected) << c.length << " at " << c.scale << "%";
+}
+
+class Geometry : public WindowsFixture {
+protected:
+    void SetUp() override {
+        WindowsFixture::SetUp();
+        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        fMain->ApplyParameters();
+        fMain->show();
+        QCoreApplication::processEvents();
+    }
+    static QSize Picture() { return fMain->VideoWindow->size(); }
+    static QList<QAction *> CheckedScaleItems() {
+        QList<QAction *> checked;
+        for (QAction *a : fMain->miScale->actions())
+            if (a->isChecked()) checked << a;
+        return checked;
+    }
+};
+
+TEST_F(Geometry, ScalePresetsAndSteps) {
+    fMain->SourceWidth = 640;
+    fMain->SourceHeight = 480;
+    fMain->miScale50->trigger();
+    EXPECT_EQ(fMain->ScalePercent, 50);
+    EXPECT_EQ(Picture(), QSize(320, 240));
+    EXPECT_EQ(CheckedScaleItems(), QList<QAction *>{fMain->miScale50});
+
+    fMain->miScale100->trigger();
+    fMain->miScalePlus10->trigger();
+    EXPECT_EQ(fMain->ScalePercent, 110);
+    EXPECT_TRUE(CheckedScaleItems().isEmpty());
+    EXPECT_EQ(GetParamText(3), QStringLiteral("110"));
+    EXPECT_EQ(Picture(), QSize(704, 528));
+
+    fMain->miScale00->trigger();
+    EXPECT_EQ(Picture(), fMain->size());   // 0: the window's size
+    fMain->miScaleMinus10->trigger();
+    EXPECT_EQ(fMain->ScalePercent, -10);
+    EXPECT_EQ(Picture(), QSize(0, 0));     // below 0 nothing shows
+    EXPECT_EQ(GetParamText(3), QStringLiteral("-10"));
+}
+
+TEST_F(Geometry, ScaleZeroFollowsTheWindow) {
+    fMain->miScale00->trigger();
+    fMain->resize(500, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Picture(), QSize(500, 300));
+    EXPECT_EQ(GetParamInt(7), 500);
+    EXPECT_EQ(GetParamInt(8), 300);
+}
+
+TEST_F(Geometry, PositionCommands) {
+    SetParamInt(4, 20);
+    SetParamInt(5, 1);
+    fMain->acStepRight->trigger();
+    EXPECT_EQ(GetParamInt(5), 21);
+    fMain->acStepDown->trigger();
+    fMain->acStepDown->trigger();
+    EXPECT_EQ(GetParamInt(6), 41);
+    fMain->acStepLeft->trigger();
+    fMain->acStepUp->trigger();
+    EXPECT_EQ(fMain->VideoWindow->pos(), QPoint(1, 21));
+    fMain->acTopLeft->trigger();
+    EXPECT_EQ(fMain->VideoWindow->pos(), QPoint(0, 0));
+
+    // Centring truncates toward zero and uses the picture's current size.
+    struct Case {
+        int boxWidth, boxHeight, row5, row6;
+    };
+    const Case cases[] = {{320, 180, -160, -150}, {321, 180, -159, -150}, {700, 500, 30, 10}};
+    for (const Case &c : cases) {
+        fMain->VideoWindow->resize(640, 480);
+        fMain->VideoBox->resize(c.boxWidth, c.boxHeight);
+        fMain->acCenter->trigger();
+        EXPECT_EQ(GetParamInt(5), c.row5) << c.boxWidth;
+        EXPECT_EQ(GetParamInt(6), c.row6) << c.boxWidth;
+    }
+}
+
+TEST_F(Geometry, BoundsAreRecordedOnlyOnceApplied) {
+    EXPECT_EQ(fMain->Tag, 100);
+    fMain->move(150, 160);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetParamInt(9), 150);
+    EXPECT_EQ(GetParamInt(10), 160);
+
+    fMain->Tag = 0;
+    fMain->resize(444, 333);
+    QCoreApplication::processEvents();
+    EXPECT_NE(GetParamInt(7), 444);
+
+    SetParamInt(7, 410);
+    SetParamInt(8, 310);
+    fMain->ApplyParameters();
+    EXPECT_EQ(fMain->size(), QSize(410, 310));
+    EXPECT_EQ(fMain->Tag, 100);
+}
+
+TEST_F(Geometry, Borders) {
+    struct Case {
+        const char *row16;
+        bool frameless;
+    };
+    for (const Case &c : {Case{"2", true}, Case{"1", false}, Case{"0", true}, Case{"x", false}}) {
+        SetParamText(16, QString::fromUtf8(c.row16));
+        fMain->ApplyParameters();
+        EXPECT_EQ(fMain->windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless) << c.row16;
+        EXPECT_EQ(fMain->miDisplayFormBorders->isChecked(), !c.frameless) << c.row16;
+    }
+    const QPoint where = fMain->pos();
+    fMain->miDisplayFormBorders->trigger();
+    EXPECT_TRUE(fMain->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(GetParamInt(16), 0);
+    EXPECT_EQ(fMain->pos(), where);
+    EXPECT_TRUE(fMain->isVisible());
+    EXPECT_EQ(fMain->acStart->data().toInt(), 0);   // stopped stays stopped
+    fMain->miDisplayFormBorders->trigger();
+    EXPECT_EQ(GetParamInt(16), 1);
+}
+
+TEST_F(Geometry, MenuModes) {
+    const int commands = static_cast<int>(fMain->miMainMenu->actions().size());
+    ASSERT_GT(commands, 10);
+    struct Case {
+        int mode;
+        bool menuShown;
+        bool popupTakesCommands;
+    };
+    for (const Case &c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
+        SetParamInt(17, c.mode);
+        fMain->ApplyParameters();
+        EXPECT_EQ(fMain->miMainMenu->menuAction()->isVisible(), c.menuShown) << c.mode;
+        EXPECT_EQ(fMain->miMainMenu->actions().size(), commands) << c.mode;   // the apply brings them back
+        fMain->pm1Popup();
+        EXPECT_EQ(fMain->pm1->actions().size(), c.popupTakesCommands ? commands : 0) << c.mode;
+        EXPECT_EQ(fMain->miMainMenu->actions().isEmpty(), c.popupTakesCommands) << c.mode;
+        if (c.popupTakesCommands) {
+            EXPECT_EQ(fMain->pm1->actions().constFirst(), fMain->miAbout);   // in their order
+            fMain->miMainMenuClick();
+            EXPECT_EQ(fMain->miMainMenu->actions().size(), commands) << c.mode;
+            EXPECT_TRUE(fMain->pm1->actions().isEmpty());
+        }
+    }
+}
+
+}  // namespace
