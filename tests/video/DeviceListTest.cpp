@@ -1,0 +1,253 @@
+// The "Video" menu, the device and format lists and the live view of the main
+// window, with the virtual cameras.
+
+#include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "capture/CaptureTestSupport.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+#include "video/VideoWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+
+namespace {
+
+const QString kCamera1 = QStringLiteral("Virtual Camera 1");
+const QString kCamera2 = QStringLiteral("Virtual Camera 2");
+const QString kYuy2Vga = QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits");
+const QString kInterlaced =
+    QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo2 YUY2 720X576, 16 bits");
+const QString kNv12 = QStringLiteral("Major Type: Video - Sub Type: NV12 Format: VideoInfo NV12 1280X720, 12 bits");
+
+class DeviceList : public WindowsFixture {
+protected:
+    QStringList errors;
+
+    void SetUp() override {
+        qunsetenv("LENSORA_TESTCAMS");
+        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
+        WindowsFixture::SetUp();
+        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+    }
+    void TearDown() override {
+        WindowsFixture::TearDown();
+        LensoraApplication::SetErrorPresenter({});
+        qunsetenv("LENSORA_TESTCAMS");
+    }
+    // Devices attached since the last reading show from the refresh after next.
+    static void AttachExtraCameras(const char *which) {
+        qputenv("LENSORA_TESTCAMS", which);
+        fMain->acRefreshExecute();
+        fMain->acRefreshExecute();
+    }
+    // A command as the user gives it: what it raises goes to the error handler.
+    static void Press(QAction *action) {
+        RunGuarded([action] { action->trigger(); });
+    }
+    static QList<QAction *> DeviceItems() {
+        QList<QAction *> items;
+        for (QAction *a : fMain->miVideo->actions()) items << a;
+        return items;
+    }
+    static QList<QAction *> FormatItems(int device) { return DeviceItems()[device]->menu()->actions(); }
+    static QStringList Texts(const QList<QAction *> &items) {
+        QStringList texts;
+        for (QAction *a : items) texts << a->text();
+        return texts;
+    }
+    static QStringList ComboTexts(const QComboBox *combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        return texts;
+    }
+};
+
+TEST_F(DeviceList, ListsDevicesAndFormatsInTheirOrder) {
+    fMain->miVideoClick();
+    EXPECT_EQ(ComboTexts(fMain->VideoCapFilters), (QStringList{kCamera1, kCamera2}));
+    EXPECT_EQ(fMain->VideoCapFilters->currentIndex(), -1);
+    EXPECT_EQ(Texts(DeviceItems()), (QStringList{kCamera1, kCamera2}));
+    EXPECT_EQ(Texts(FormatItems(0)),
+              (QStringList{kYuy2Vga,
+                           QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits"),
+                           kInterlaced,
+                           QStringLiteral("Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1920X1080, 24 bits"),
+                           QStringLiteral("Major Type: Video - Sub Type: I420 Format: VideoInfo I420 320X240, 12 bits")}));
+    EXPECT_EQ(Texts(FormatItems(1)),
+              (QStringList{QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 320X240, 16 bits"),
+                           kNv12}));
+    EXPECT_EQ(fMain->VideoSourceDevice, 1);   // the last device listed
+    EXPECT_EQ(fMain->VideoMenuItems.size(), 2 + 5 + 2);
+}
+
+TEST_F(DeviceList, ListingModesHideItemsButKeepTheirPlace) {
+    struct Case {
+        const char *mode;
+        QList<bool> visible;   // the five formats of camera 1
+    };
+    const Case cases[] = {
+        {"0", {true, true, true, true, true}},
+        {"1", {true, true, false, true, true}},    // no VideoInfo2
+        {"2", {false, false, true, false, false}}, // no VideoInfo
+        {"257", {true, true, false, true, true}},  // the low byte counts
+        {"3", {true, true, true, true, true}},
+    };
+    for (const Case &c : cases) {
+        SetParamText(23, QString::fromUtf8(c.mode));
+        SetParamText(2, kInterlaced);
+        fMain->FormatIndex = 0;
+        fMain->acRefreshExecute();
+        QList<bool> visible;
+        for (QAction *a : FormatItems(0)) visible << a->isVisible();
+        EXPECT_EQ(visible, c.visible) << c.mode;
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(FormatItems(0)[j]->data().toInt(), j) << c.mode;
+        // Only a visible item matching row 2 is checked and sets FormatIndex.
+        EXPECT_EQ(FormatItems(0)[2]->isChecked(), c.visible[2]) << c.mode;
+        EXPECT_EQ(fMain->FormatIndex, c.visible[2] ? 2 : 0) << c.mode;
+    }
+}
+
+TEST_F(DeviceList, ChoosingAFormatWritesRowsOneAndTwo) {
+    fMain->miVideoClick();
+    FormatItems(1)[1]->trigger();
+    EXPECT_EQ(GetParamText(1), kCamera2);
+    EXPECT_EQ(GetParamText(2), kNv12);
+    EXPECT_EQ(fMain->FormatIndex, 1);
+    EXPECT_EQ(fMain->VideoSourceDevice, 1);
+    EXPECT_EQ(ComboTexts(fMain->VideoFormats).size(), 2);
+    EXPECT_EQ(fMain->VideoFormats->currentIndex(), 1);
+    EXPECT_EQ(QSize(fMain->SourceWidth, fMain->SourceHeight), QSize(1280, 720));
+    EXPECT_EQ(fMain->VideoWindow->size(), QSize(1280, 720));   // scale 100
+    EXPECT_TRUE(DeviceItems()[1]->isChecked());
+    EXPECT_FALSE(DeviceItems()[0]->isChecked());
+    EXPECT_FALSE(fMain->acStart->data().toBool());   // a choice does not start the view
+
+    // The next refresh checks the stored choice again.
+    fMain->acRefreshExecute();
+    EXPECT_TRUE(DeviceItems()[1]->isChecked());
+    EXPECT_TRUE(FormatItems(1)[1]->isChecked());
+}
+
+TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {
+    SetParamText(1, QStringLiteral("virtual camera 2"));   // another letter case
+    fMain->acRefreshExecute();
+    fMain->RestoreChoice();
+    EXPECT_EQ(fMain->VideoCapFilters->currentIndex(), -1);
+    EXPECT_EQ(fMain->VideoFormats->count(), 0);
+
+    // A stored format that only a hidden item matches: not checked by the
+    // refresh, but selected and checked by RestoreChoice.
+    SetParamText(1, kCamera1);
+    SetParamText(2, kInterlaced);
+    SetParamInt(23, 1);
+    fMain->acRefreshExecute();
+    EXPECT_FALSE(FormatItems(0)[2]->isChecked());
+    fMain->RestoreChoice();
+    EXPECT_EQ(fMain->VideoFormats->currentIndex(), 2);
+    EXPECT_TRUE(FormatItems(0)[2]->isChecked());
+    EXPECT_FALSE(FormatItems(0)[2]->isVisible());
+    EXPECT_EQ(fMain->FormatIndex, 0);   // left as the refresh set it
+}
+
+TEST_F(DeviceList, TwinsAreBothCheckedAndTheLaterOneChosen) {
+    AttachExtraCameras("twins");
+    SetParamText(1, kCamera1);
+    SetParamText(2, kYuy2Vga);
+    fMain->acRefreshExecute();
+    ASSERT_EQ(ComboTexts(fMain->VideoCapFilters), (QStringList{kCamera1, kCamera2, kCamera1}));
+    EXPECT_TRUE(DeviceItems()[0]->isChecked());
+    EXPECT_TRUE(DeviceItems()[2]->isChecked());
+    EXPECT_EQ(fMain->VideoCapFilters->currentIndex(), 2);
+    fMain->RestoreChoice();
+    EXPECT_EQ(fMain->VideoSourceDevice, 2);
+}
+
+TEST_F(DeviceList, StartAndStop) {
+    SetParamText(1, kCamera1);
+    SetParamText(2, kYuy2Vga);
+    SetParamInt(3, 50);
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+
+    fMain->acStart->trigger();   // F2
+    EXPECT_EQ(fMain->acStart->data().toInt(), 1);
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
+    EXPECT_TRUE(fMain->acScreenshot->isEnabled());
+    EXPECT_FALSE(fMain->acRefresh->isEnabled());
+    EXPECT_FALSE(fMain->miVideo->menuAction()->isEnabled());
+    EXPECT_EQ(fMain->VideoWindow->size(), QSize(320, 240));
+    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+    EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
+    EXPECT_EQ(fMain->CaptureGraph->GrabFrameRgb24().format(), QImage::Format_RGB888);
+
+    fMain->acStart->trigger();
+    EXPECT_EQ(fMain->acStart->data().toInt(), 0);
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+    EXPECT_TRUE(fMain->acRefresh->isEnabled());
+    EXPECT_TRUE(fMain->miVideo->menuAction()->isEnabled());
+    EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DeviceList, TheDisplayIsFlippedTheFramesAreNot) {
+    SetParamText(1, kCamera1);
+    SetParamText(2, kYuy2Vga);
+    fMain->show();
+    for (int flip : {0, 1, 2, 3, 5}) {
+        SetParamInt(12, flip);
+        fMain->acRefreshExecute();
+        fMain->ApplyParameters();   // a flip takes effect at the next start
+        fMain->acStartExecute();
+        ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); })) << flip;
+        const QImage shown = fMain->VideoWindow->grab().toImage();
+        const std::array<bool, 4> expected = {flip == 0 || flip == 5, flip == 1, flip == 2, flip == 3};
+        EXPECT_EQ(MarkedCorners(shown, IsRed), expected) << "flip " << flip;
+        EXPECT_EQ(MarkedCorners(fMain->CaptureGraph->GrabFrameRgb24(), IsRed), kTopLeftOnly) << "flip " << flip;
+        fMain->StopVideo();
+    }
+}
+
+TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
+    AttachExtraCameras("broken,vanishing");
+    // A camera that fails to open: its error once, and the next press stops.
+    SetParamText(1, QStringLiteral("Broken Camera"));
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    Press(fMain->acStart);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+    Press(fMain->acStart);
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+
+    // A camera that vanishes while streaming.
+    errors.clear();
+    SetParamText(1, QStringLiteral("Vanishing Camera"));
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    Press(fMain->acStart);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_TRUE(WaitUntil([this] { return !errors.isEmpty(); }, 10000));
+    DrainEvents();
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(fMain->acStart->data().toInt(), 0);
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(fMain->acRefresh->isEnabled());
+    EXPECT_TRUE(fMain->VideoWindow->Frame().isNull());
+
+    // The program still answers: another camera starts.
+    SetParamText(1, kCamera2);
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    Press(fMain->acStart);
+    EXPECT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+}  // namespace
