@@ -11,6 +11,7 @@
 namespace {
 
 const char *const kBoundAction = "lensoraBoundAction";
+const char *const kActionCaption = "lensoraActionCaption";
 
 // An item bound to an action shows the action's shortcut after a tab, as the
 // shortcut belongs to the action (which fires it from the window).
@@ -87,9 +88,17 @@ void TfMain::CreateMenus() {
         a->setProperty(kBoundAction, QVariant::fromValue(action));
         SetMenuItemCaption(a, action->text());
         a->setCheckable(action->isCheckable());
+        // While the item shows the action's caption, it follows the action's
+        // caption changes ("Start" becoming "Stop"); a caption of its own stays.
+        a->setProperty(kActionCaption, action->text());
         const auto follow = [a, action] {
             a->setEnabled(action->isEnabled());
             a->setChecked(action->isChecked());
+            const QString previous = a->property(kActionCaption).toString();
+            if (previous != action->text()) {
+                if (MenuItemCaption(a) == previous) SetMenuItemCaption(a, action->text());
+                a->setProperty(kActionCaption, action->text());
+            }
         };
         follow();
         connect(action, &QAction::changed, a, follow);
@@ -99,7 +108,6 @@ void TfMain::CreateMenus() {
     const auto separator = [](QMenu *menu, const char *name) {
         QAction *a = menu->addSeparator();
         a->setObjectName(QString::fromLatin1(name));
-        a->setText(QStringLiteral("-"));
         return a;
     };
     const auto submenu = [](QMenu *menu, const char *name, const char *caption) {

@@ -47,7 +47,7 @@ CaptionSlot MenuItemSlot(QAction *item) {
             [a](const QString &text) {
                 if (!a) return;
                 a->setSeparator(text == u"-");
-                SetMenuItemCaption(a, text);
+                SetMenuItemCaption(a, a->isSeparator() ? QString() : text);
             }};
 }
 

@@ -4,6 +4,8 @@
 #include "app/ParamAccess.h"
 #include "app/ParameterRows.h"
 #include "app/uMain.h"
+#include "settings/SettingsGrid.h"
+#include "settings/ValueChoosers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,13 +15,9 @@
 #include <QMenuBar>
 
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QTableWidget>
 
 namespace {
-constexpr int kDefaultColumnWidth = 25;
-constexpr int kDefaultRowHeight = 14;
-
 QTableWidgetItem *TextItem(const QString &text, bool editable) {
     auto *item = new QTableWidgetItem(text);
     if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -33,20 +31,27 @@ TFormSettings::TFormSettings(QWidget *parent)
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setGeometry(340, 0, 650, 395);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QFont small(QStringLiteral("Tahoma"));
+    small.setPixelSize(11);   // 8 points at 96 dpi
+    setFont(small);
 
-    sg = new QTableWidget(this);
-    sg->setObjectName(QStringLiteral("sg"));
-    sg->setColumnCount(3);
     // Row 0 and column 0 are ordinary cells of the table, as the header row and
     // the row numbers are part of the parameter table's layout.
-    sg->horizontalHeader()->hide();
-    sg->verticalHeader()->hide();
-    sg->horizontalHeader()->setMinimumSectionSize(0);
-    sg->verticalHeader()->setMinimumSectionSize(0);
-    sg->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
-    sg->verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
-    sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    auto *grid = new SettingsGrid(this);
+    sg = grid;
+    sg->setObjectName(QStringLiteral("sg"));
+    sg->setColumnCount(3);
+    grid->onDrawCell = [this](QPainter &painter, int col, int row, const QRect &rect, QStyle::State state) {
+        sgDrawCell(painter, col, row, rect, state);
+    };
+    grid->onDblClick = [this] { sgDblClick(); };
+    grid->onClick = [this](Qt::KeyboardModifiers modifiers) { sgClick(modifiers); };
     setCentralWidget(sg);
+    choosers_ = std::make_unique<DialogChoosers>(*this);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -69,6 +74,14 @@ TFormSettings::TFormSettings(QWidget *parent)
     FormCreate();
 }
 
+TFormSettings::~TFormSettings() = default;
+
+ValueChoosers &TFormSettings::Choosers() { return *choosers_; }
+
+void TFormSettings::SetValueChoosers(std::unique_ptr<ValueChoosers> choosers) {
+    choosers_ = choosers ? std::move(choosers) : std::make_unique<DialogChoosers>(*this);
+}
+
 void TFormSettings::CreateMenu() {
     miAction = menuBar()->addMenu(QStringLiteral("Action"));
     miAction->setObjectName(QStringLiteral("miAction"));
@@ -85,7 +98,6 @@ void TFormSettings::CreateMenu() {
     miResetProfile = item("miResetProfile", "Reset Profile");
     miBreak1 = miAction->addSeparator();
     miBreak1->setObjectName(QStringLiteral("miBreak1"));
-    miBreak1->setText(QStringLiteral("-"));
     miChangeFont = item("miChangeFont", "Change Font");
     miAbout = item("miAbout", "About");
     miClose = item("miClose", "Close");
@@ -134,7 +146,7 @@ void TFormSettings::FillValueColumn(const QStringList &values) {
 
 void TFormSettings::FillLabelColumn(const QStringList &labels) {
     const int rows = std::min(sg->rowCount(), static_cast<int>(labels.size()));
-    for (int row = 0; row < rows; ++row) sg->setItem(row, 2, TextItem(labels[row], false));
+    for (int row = 0; row < rows; ++row) sg->setItem(row, 2, TextItem(labels[row], row > 0));
 }
 
 QStringList TFormSettings::ValueColumn() const {
@@ -150,6 +162,16 @@ QString TFormSettings::ChooseFileToOpen() {
     const QString name = QFileDialog::getOpenFileName(this, QString(), openDialogFileName_);
     if (!name.isEmpty()) openDialogFileName_ = name;
     return name;
+}
+
+QString TFormSettings::ChooseFileToOpen(const QString &fileName) {
+    openDialogFileName_ = fileName;
+    return ChooseFileToOpen();
+}
+
+QString TFormSettings::ChooseFileToSave(const QString &fileName) {
+    saveDialogFileName_ = fileName;
+    return ChooseFileToSave();
 }
 
 QString TFormSettings::ChooseFileToSave() {

@@ -7,19 +7,24 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QStyle>
+#include <memory>
 
 class QAction;
 class QFrame;
 class QGroupBox;
 class QMenu;
+class QPainter;
 class QTableWidget;
+class ValueChoosers;
 
 class TFormSettings : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormSettings(QWidget *parent = nullptr);
+    ~TFormSettings() override;
 
-    // Components.
+    // Components. sg is a SettingsGrid (settings/SettingsGrid.h).
     QTableWidget *sg = nullptr;
     IniPropStorage ips;
     // The hidden panel that holds the built-in text boxes; it takes no room.
@@ -55,12 +60,32 @@ public:
     // the name it last held. The empty text when the user cancels.
     QString ChooseFileToOpen();
     QString ChooseFileToSave();
+    // The same dialogs starting with `fileName`.
+    QString ChooseFileToOpen(const QString &fileName);
+    QString ChooseFileToSave(const QString &fileName);
+
+    // The dialogs of the chooser letters (DialogChoosers unless replaced).
+    ValueChoosers &Choosers();
+    // Replaces them; nullptr goes back to the window's own dialogs.
+    void SetValueChoosers(std::unique_ptr<ValueChoosers> choosers);
 
     // Handlers defined in settings/.
     void FormCreate();
     void FormResize();
     void FormClose();
     void miCloseClick();
+
+    // The grid (settings/SettingsGridHandlers.cpp).
+    // After the grid's own drawing of a cell: row colours of column 0 and the
+    // colour swatch of a value cell that holds a colour text.
+    void sgDrawCell(QPainter &painter, int aCol, int aRow, const QRect &aRect, QStyle::State aState);
+    void sgDblClick();
+    // Opens the cell's chooser only while Alt is held.
+    void sgClick(Qt::KeyboardModifiers shift);
+    // The chooser of the current cell's row (mDialogList), filled from the
+    // cell and written back on acceptance; raises LensoraError for a cell
+    // that the "K" or "A" chooser cannot read.
+    void EditCellWithChooser();
 
     // Handlers defined in app/ (profiles).
     void ipsSavingProperties(IniFile &ini);
@@ -82,4 +107,11 @@ protected:
 
 private:
     void CreateMenu();
+
+    std::unique_ptr<ValueChoosers> choosers_;
 };
+
+// Paints a cell of column 0: filled with the row's colour from `colors` (or the
+// grid's background), the row number 2 pixels from the left.
+void PaintRowNumberCell(QPainter &painter, const QTableWidget &grid, int aCol, int aRow, const QStringList &colors,
+                        const QRect &aRect);

@@ -177,6 +177,7 @@ TEST_F(DeviceList, StartAndStop) {
     fMain->acStart->trigger();   // F2
     EXPECT_EQ(fMain->acStart->data().toInt(), 1);
     EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(MenuItemCaption(fMain->miStart), QStringLiteral("Stop"));   // the item follows its action
     EXPECT_TRUE(fMain->acScreenshot->isEnabled());
     EXPECT_FALSE(fMain->acRefresh->isEnabled());
     EXPECT_FALSE(fMain->miVideo->menuAction()->isEnabled());
@@ -191,6 +192,7 @@ TEST_F(DeviceList, StartAndStop) {
     EXPECT_FALSE(fMain->acScreenshot->isEnabled());
     EXPECT_TRUE(fMain->acRefresh->isEnabled());
     EXPECT_TRUE(fMain->miVideo->menuAction()->isEnabled());
+    EXPECT_EQ(MenuItemCaption(fMain->miStart), QStringLiteral("Start"));
     EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
     EXPECT_TRUE(errors.isEmpty());
 }

@@ -1,0 +1,67 @@
+#include "QStringPrinter.h"
+#include "settings/CalculatorDialog.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Calculator : public testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    // Types into the value field as the user does.
+    void Type(const QString &keys) {
+        for (const QChar c : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(dialog.Display, &press);
+        }
+    }
+    TCalculatorDialog dialog;
+};
+
+TEST_F(Calculator, FourOperationsOnTheValueField) {
+    dialog.SetValue(2.5);
+    EXPECT_EQ(dialog.Display->text(), QStringLiteral("2.5"));
+    dialog.bMultiply->click();
+    Type(QStringLiteral("4"));   // replaces the shown value
+    dialog.bSubtract->click();   // 10
+    Type(QStringLiteral("1"));
+    dialog.bDivide->click();     // 9
+    Type(QStringLiteral("3"));
+    dialog.bAdd->click();        // 3
+    Type(QStringLiteral("0.5"));
+    dialog.bEquals->click();
+    EXPECT_EQ(dialog.Display->text(), QStringLiteral("3.5"));
+    dialog.bbOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Value(), 3.5);
+}
+
+TEST_F(Calculator, OkFinishesAPendingOperation) {
+    dialog.SetValue(7);
+    dialog.bAdd->click();
+    Type(QStringLiteral("1"));
+    dialog.bbOk->click();
+    EXPECT_EQ(dialog.Value(), 8);
+}
+
+TEST_F(Calculator, NoValueWithoutANumber) {
+    dialog.SetValue(1);
+    dialog.bDivide->click();
+    Type(QStringLiteral("0"));
+    dialog.bEquals->click();
+    EXPECT_FALSE(dialog.bbOk->isEnabled());   // nothing to give after a division by zero
+    dialog.bClear->click();
+    EXPECT_TRUE(dialog.bbOk->isEnabled());
+    dialog.Display->selectAll();
+    Type(QStringLiteral("x"));
+    EXPECT_FALSE(dialog.bbOk->isEnabled());
+}
+
+}  // namespace
