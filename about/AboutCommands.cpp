@@ -2,6 +2,7 @@
 #include "about/fAbout.h"
 #include "app/AppWindows.h"
 #include "app/ParamAccess.h"
+#include "app/TextUtil.h"
 #include "app/uMain.h"
 
 #include <QMessageBox>
@@ -24,11 +25,6 @@ void ShowUpdateDialog(UpdateDialogKind kind, const QString &title, const QString
         QMessageBox::information(fMain, title, text);
 }
 
-// Message 30 carries one "%s"; the reply goes there as it is.
-QString WithReply(QString format, const QString &reply) {
-    const qsizetype at = format.indexOf(QLatin1String("%s"));
-    return at < 0 ? format : format.replace(at, 2, reply);
-}
 
 }  // namespace
 
@@ -44,5 +40,5 @@ void TfMain::miCheckUpdateClick() {
     else if (reply == QLatin1String(kUpdateReplyLatest))
         ShowUpdateDialog(UpdateDialogKind::Information, GetLString(29), GetLString(32));
     else
-        ShowUpdateDialog(UpdateDialogKind::Information, GetLString(29), WithReply(GetLString(30), reply));
+        ShowUpdateDialog(UpdateDialogKind::Information, GetLString(29), FormatMessageText(GetLString(30), reply));
 }

@@ -25,3 +25,8 @@ QString ExtractFileExt(const QString &path) {
     const qsizetype dot = ExtensionStart(path);
     return dot < 0 ? QString() : path.mid(dot);
 }
+
+QString FormatMessageText(QString format, const QString &argument) {
+    const qsizetype at = format.indexOf(QLatin1String("%s"));
+    return at < 0 ? format : format.replace(at, 2, argument);
+}

@@ -5,11 +5,15 @@
 #include "platform/IniPropStorage.h"
 #include "platform/capture/Capture.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include <map>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -185,8 +189,19 @@ public:
     void acAboutExecute();
     void miCheckUpdateClick();
 
-    // ---- Snapshots (snapshots/)
+    // ---- Snapshots (snapshots/SnapshotRun.cpp, snapshots/ScreenshotTimer.cpp)
+    // One shot of a run: the picture as taken (modes 0 and 3 also keep the raw
+    // frame) and, once written, nothing.
+    struct ShotSlot {
+        QImage rawFrame;
+        QImage shot;
+    };
+    // The run's shots by number, made when taken and dropped when written, so
+    // memory grows with the shots held, not with the count asked for.
+    std::map<int, ShotSlot> ShotSlots;
     void acScreenshotExecute();
+    void TakeShot(int i);
+    void WriteShot(int i);
     void Timer3Timer();
 
 protected:

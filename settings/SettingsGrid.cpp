@@ -138,6 +138,15 @@ SettingsGrid::SettingsGrid(QWidget *parent) : QTableWidget(parent) {
 
 QTableView *SettingsGrid::HeaderRow() const { return headerRow_; }
 
+SettingsGrid::~SettingsGrid() {
+    // The model outlives the frozen row while the children are deleted and
+    // announces a reset on its way out: nothing may reach the row then.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(horizontalHeader(), nullptr, this, nullptr);
+    disconnect(verticalHeader(), nullptr, this, nullptr);
+    headerRow_ = nullptr;
+}
+
 void SettingsGrid::HideScrollingRowsInHeader() {
     for (int row = 0; row < rowCount(); ++row) headerRow_->setRowHidden(row, row > 0);
 }

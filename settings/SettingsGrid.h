@@ -21,6 +21,7 @@ public:
     static constexpr int kBorderGrip = 3;
 
     explicit SettingsGrid(QWidget *parent = nullptr);
+    ~SettingsGrid() override;
 
     // The window's handlers. onDrawCell runs after the grid has drawn a cell;
     // `rect` is the cell's area without its grid lines.

@@ -1,9 +1,16 @@
+// Screenshot and quit: one snapshot run a set time after the window shows.
+
+#include "app/ParamAccess.h"
+#include "app/TextUtil.h"
 #include "app/uMain.h"
 
-// Screenshot and quit: fires once; without a running live view nothing is
-// taken and the program stays open.
-void TfMain::Timer3Timer() {
-    Timer3.stop();
-}
+#include <QAction>
 
-void TfMain::acScreenshotExecute() {}
+void TfMain::Timer3Timer() {
+    Timer3.stop();   // fires once
+    if (!VideoRunning()) return;   // no live view: nothing is taken, the program stays
+    setWindowTitle(FormatMessageText(GetLString(9), QString::number(Timer3.interval())));
+    acScreenshot->trigger();
+    StopVideo();
+    close();
+}

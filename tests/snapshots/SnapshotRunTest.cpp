@@ -1,0 +1,170 @@
+// Snapshot runs of the main window with a virtual camera.
+
+#include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "capture/CaptureTestSupport.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+#include "video/VideoWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImageReader>
+#include <QScreen>
+#include <QTemporaryDir>
+
+namespace {
+
+class SnapshotRun : public WindowsFixture {
+protected:
+    QTemporaryDir dir;
+    QStringList errors;
+
+    void SetUp() override {
+        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
+        WindowsFixture::SetUp();
+        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        SetParamText(1, QStringLiteral("Virtual Camera 1"));
+        SetParamText(2, QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
+        SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+        fMain->acRefreshExecute();
+        fMain->ApplyParameters();
+        fMain->show();
+    }
+    void TearDown() override {
+        WindowsFixture::TearDown();
+        LensoraApplication::SetErrorPresenter({});
+    }
+    static void StartView() {
+        fMain->acStartExecute();
+        ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+    }
+    static void Shoot() {
+        RunGuarded([] { fMain->acScreenshot->trigger(); });
+    }
+    QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    QImage Read(const QString &name) const { return QImageReader(dir.filePath(name)).read(); }
+};
+
+TEST_F(SnapshotRun, NothingWhileTheViewIsStopped) {
+    EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+    Shoot();
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(SnapshotRun, CaptureModesAndFormats) {
+    SetParamInt(3, 50);
+    SetParamInt(12, 1);   // the display is flipped; frames are not
+    fMain->ApplyParameters();
+    StartView();
+    struct Case {
+        int mode, format;
+        const char *extension;
+        QSize size;
+        bool flipped;
+    };
+    const QSize box = fMain->VideoBox->size();
+    const Case cases[] = {
+        {0, 0, ".bmp", QSize(640, 480), false},
+        {3, 2, ".png", QSize(320, 240), false},
+        {1, 7, ".bmp", box, true},   // a format outside 0..2 writes BMP
+        {2, 1, ".jpg", QGuiApplication::primaryScreen()->size(), false},
+    };
+    for (const Case &c : cases) {
+        const QStringList before = Files();
+        SetParamInt(15, c.mode);
+        SetParamInt(14, c.format);
+        Shoot();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        QStringList added = Files();
+        for (const QString &f : before) added.removeOne(f);
+        ASSERT_EQ(added.size(), 1) << "mode " << c.mode;
+        EXPECT_TRUE(added[0].startsWith(QStringLiteral("shot_"))) << added[0].toStdString();
+        EXPECT_TRUE(added[0].endsWith(QLatin1String(c.extension))) << added[0].toStdString();
+        const QImage image = Read(added[0]);
+        EXPECT_EQ(image.size(), c.size) << "mode " << c.mode;
+        if (c.mode == 0 || c.mode == 3) EXPECT_EQ(MarkedCorners(image, IsRed), kTopLeftOnly) << "mode " << c.mode;
+        if (c.mode == 1) {
+            // The picture is 320 x 240 at 1, 1 and mirrored: its marker sits
+            // at the picture's top right.
+            EXPECT_TRUE(IsRed(image.pixel(1 + 320 - 20, 1 + 10)));
+            EXPECT_FALSE(IsRed(image.pixel(1 + 20, 1 + 10)));
+        }
+    }
+}
+
+TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
+    StartView();
+    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    SetParamInt(15, 0);
+    SetParamInt(21, 15);   // distinct stamps
+    for (int buffered : {0, 1}) {
+        const qsizetype before = Files().size();
+        SetParamInt(20, 3);
+        SetParamInt(22, buffered);
+        Shoot();
+        EXPECT_EQ(Files().size(), before + 3) << buffered;
+    }
+    SetParamInt(20, 0);   // no shots at all
+    const qsizetype before = Files().size();
+    Shoot();
+    EXPECT_EQ(Files().size(), before);
+    EXPECT_TRUE(fMain->ShotSlots.empty());
+}
+
+TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
+    StartView();
+    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    SetParamInt(15, 0);
+    SetParamInt(20, 3);
+    SetParamInt(21, 15);
+    // Events handled between shots bring a second F6.
+    QTimer::singleShot(0, [] { fMain->acScreenshot->trigger(); });
+    Shoot();
+    EXPECT_EQ(Files().size(), 3);
+    Shoot();   // and the flag is clear again afterwards
+    EXPECT_EQ(Files().size(), 6);
+}
+
+TEST_F(SnapshotRun, AFailedWriteEndsTheRunAndKeepsEarlierFiles) {
+    StartView();
+    SetParamInt(15, 0);
+    SetParamText(19, dir.filePath(QStringLiteral("missing/shot_*")));
+    Shoot();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(dir.filePath(QStringLiteral("missing")))) << errors[0].toStdString();
+    EXPECT_TRUE(fMain->ShotSlots.empty());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+
+    SetParamText(18, QStringLiteral("'A'"));   // quoted: legal
+    SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+    Shoot();
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("shot_A.bmp")});
+    SetParamText(18, QStringLiteral("A"));   // an illegal format ends the run too
+    Shoot();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[1], QStringLiteral("Illegal character in format string"));
+}
+
+TEST_F(SnapshotRun, ScreenshotAndQuit) {
+    fMain->Timer3.setInterval(1234);
+    fMain->Timer3.start();
+    fMain->Timer3Timer();   // stopped view: nothing, and the program stays
+    EXPECT_FALSE(fMain->Timer3.isActive());
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_TRUE(fMain->isVisible());
+
+    StartView();
+    SetParamInt(15, 0);
+    fMain->ProfileFileName = dir.filePath(QStringLiteral("p.ini"));
+    fMain->Timer3Timer();
+    EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Make Screenshot and quit 1234"));
+    EXPECT_EQ(Files().filter(QStringLiteral(".bmp")).size(), 1);
+    EXPECT_FALSE(fMain->VideoRunning());
+    EXPECT_FALSE(fMain->isVisible());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.ini"))));   // closing saved the profile
+}
+
+}  // namespace
