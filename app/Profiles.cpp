@@ -22,8 +22,9 @@ namespace {
 
 const QString kSection = QString::fromLatin1(kSettingsSection);
 
-// A damaged "ParameterCount" must not make the grid allocate millions of rows.
-constexpr int kMaxParameterCount = 4096;
+// The table never needs more rows; a larger count is taken as damage and
+// counts as no integer, so no profile can make the grid allocate without end.
+constexpr int kMaxParameterCount = 1000;
 
 struct UsageCounters {
     std::int64_t runCount = 0;
@@ -77,7 +78,8 @@ void SaveUsageCounters(IniFile &ini) {
 QStringList ReadStoredValues(const IniFile &ini) {
     const QString countText = ini.ValueOr(kSection, QStringLiteral("ParameterCount"), QString());
     if (countText.isEmpty()) return FormSettings->DefaultSettings;
-    const int count = std::min(TryStrToInt(countText).value_or(0), kMaxParameterCount);
+    int count = TryStrToInt(countText).value_or(0);
+    if (count > kMaxParameterCount) count = 0;
     QStringList values;
     for (int k = 1; k <= count; ++k)
         values << ini.ValueOr(kSection, QStringLiteral("ParameterItem%1").arg(k), QString());
@@ -108,14 +110,23 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
         ~PointBack() { PointStoragesAt(fileName); }
     } pointBack{remembered};
 
-    const bool exists = QFileInfo(name).isFile();
-    const IniFile ini = exists ? IniFile::Load(name) : IniFile();
+    // A file that exists but cannot be read counts as missing; its error
+    // reaches the user once the load is done. So does an error while applying
+    // (a camera that fails to start, say), but only after the column width and
+    // the usage counters are read, so that the next save does not reset them.
+    std::exception_ptr pendingError;
+    bool exists = QFileInfo(name).isFile();
+    IniFile ini;
+    if (exists) {
+        try {
+            ini = IniFile::Load(name);
+        } catch (...) {
+            pendingError = std::current_exception();
+            exists = false;
+        }
+    }
     if (exists) FormSettings->mLDefaultSV = ReadStoredValues(ini);
 
-    // An error while applying (a camera that fails to start, say) still
-    // reaches the user, but only after the column width and the usage
-    // counters are read, so that the next save does not reset them.
-    std::exception_ptr applyError;
     if (FormSettings->mLDefaultSV.isEmpty()) {
         // No stored values: the defaults, with this run's overrides on top.
         QStringList values = FormSettings->DefaultSettings;
@@ -123,7 +134,7 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
         try {
             ResetSettingsTo(values);
         } catch (...) {
-            applyError = std::current_exception();
+            if (!pendingError) pendingError = std::current_exception();
         }
     } else {
         if (!parametersText.isEmpty())
@@ -135,7 +146,7 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
                 for (IniPropStorage *storage : ProfileStorages()) storage->Restore();
                 SetCurrentProfile();
             } catch (...) {
-                applyError = std::current_exception();
+                if (!pendingError) pendingError = std::current_exception();
             }
         }
         FitCommentColumn();
@@ -146,7 +157,7 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
         if (width) FormSettings->sg->setColumnWidth(1, *width);
     }
     LoadUsageCounters(ini);
-    if (applyError) std::rethrow_exception(applyError);
+    if (pendingError) std::rethrow_exception(pendingError);
 }
 
 void SaveProfile(const QString &fileName) {

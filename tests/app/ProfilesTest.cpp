@@ -1,4 +1,7 @@
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
+#include "app/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/Profiles.h"
 #include "app/uMain.h"
@@ -6,7 +9,9 @@
 #include "settings/SettingsMain.h"
 #include "support/WindowsFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -104,7 +109,9 @@ TEST_F(Profiles, StoredValueCounts) {
         {"ParameterCount=", 26, "100"},      // empty: the defaults too
         {nullptr, 26, "100"},
         {"ParameterCount=30", 30, "55"},     // missing items read as empty
-        {"ParameterCount=2000000000", 4096, "55"},   // a damaged count cannot exhaust memory
+        {"ParameterCount=1000", 1000, "55"},
+        {"ParameterCount=1001", 26, "100"},   // damaged: no profile can exhaust memory
+        {"ParameterCount=2000000000", 26, "100"},
     };
     for (const Case &c : cases) {
         FormSettings->mLDefaultSV.clear();
@@ -159,6 +166,79 @@ TEST_F(Profiles, ProfileBoundsMoveTheWindowsOnlyWhenApplied) {
     // The main window ends where rows 7 and 8 put it when the values apply.
     EXPECT_EQ(fMain->size(), QSize(400, 250));
     EXPECT_TRUE(FormSettings->ips.FileName().isEmpty());   // storages point back
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Profiles, ResetProfileWritesTheDefaultProfileText) {
+    const QString name = DefaultProfileFileName();
+    struct Remove {
+        QString name;
+        ~Remove() { QFile::remove(name); }
+    } remove{name};
+    ResetProfile();
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("[TApplication.fMain]\r\nfMain_Height=200\r\nfMain_Left=1\r\nfMain_Top=0\r\n"
+                                "fMain_Width=320\r\n\r\n[TApplication.FormSettings]\r\nParameterCount=26\r\n"
+                                "ParameterItem1=VALUES\r\n"));
+    EXPECT_TRUE(text.endsWith("ParameterItem26=.\r\nSGColumnWidth1=140\r\nFormSettings_Height=310\r\n"
+                              "FormSettings_Left=340\r\nFormSettings_Top=0\r\nFormSettings_Width=650\r\n"));
+    EXPECT_EQ(text.count("\r\n"), 39);
+    // And it was loaded: the window goes where rows 9 and 10 of that text say.
+    EXPECT_EQ(GetParamInt(9), 2);
+    EXPECT_EQ(FormSettings->sg->columnWidth(1), 140);
+    EXPECT_EQ(fMain->ProfileFileName, Path(QStringLiteral("current.ini")));   // unchanged
+}
+
+TEST_F(Profiles, SettingsOnlyThenSetCurrentRestoresTheFullTable) {
+    Write(QStringLiteral("short.ini"),
+          "[TApplication.FormSettings]\r\nParameterCount=3\r\nParameterItem1=VALUES\r\n"
+          "ParameterItem2=\r\nParameterItem3=\r\n");
+    LoadProfile(Path(QStringLiteral("short.ini")), false);
+    EXPECT_EQ(GetParamInt(7), kInvalidParam);
+    fMain->miSetCurrentProfileClick();
+    EXPECT_EQ(FormSettings->sg->rowCount(), 26);
+    EXPECT_EQ(GetParamInt(7), 320);
+}
+
+TEST_F(Profiles, SaveProfileToAnotherFileLeavesTheCurrentOneForExit) {
+    LoadProfile(QString(), true);
+    SetParamInt(3, 77);
+    SaveProfile(Path(QStringLiteral("x.ini")));
+    SetParamInt(3, 88);
+    fMain->close();   // exit saves to ProfileFileName
+    EXPECT_EQ(ValueOf(QStringLiteral("x.ini"), QStringLiteral("ParameterItem4")), QStringLiteral("77"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem4")), QStringLiteral("88"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem8")),
+              QString::number(fMain->width()));
+}
+
+TEST_F(Profiles, AProfileThatCannotBeWrittenIsReportedAndNeverStopsTheExit) {
+    LoadProfile(QString(), true);
+    Write(QStringLiteral("plain-file"), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("a-folder.ini"));
+    for (const QString &target : {Path(QStringLiteral("plain-file/p.ini")), Path(QStringLiteral("a-folder.ini"))}) {
+        try {
+            SaveProfile(target);
+            ADD_FAILURE() << "saved to " << target.toStdString();
+        } catch (const LensoraError &e) {
+            EXPECT_TRUE(e.text().contains(target)) << e.text().toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("a-folder.ini"))).isDir());
+
+    QStringList shown;
+    LensoraApplication::SetErrorPresenter([&](const QString &text) { shown << text; });
+    fMain->ProfileFileName = Path(QStringLiteral("plain-file/p.ini"));
+    fMain->show();
+    fMain->close();
+    LensoraApplication::SetErrorPresenter({});
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(fMain->isVisible());
 }
 
 }  // namespace
