@@ -28,6 +28,12 @@ unset QT_QPA_PLATFORM
 # The program keeps its profile beside the executable: run a copy in a
 # folder of its own.
 cp "$lensora" "$work/Lensora"
+# The update check at start-up must not wait for the network.
+echo 'http://127.0.0.1:9/update.php' > "$work/update-endpoint.txt"
+camera='1=Virtual Camera 1&2=Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits'
+profile_value() {   # profile_value <key>: its value in the saved profile
+  grep -a "^$1=" "$work/Lensora.ini" | head -n 1 | cut -d= -f2- | tr -d '\r'
+}
 start_lensora() {
   "$work/Lensora" "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!
@@ -86,6 +92,51 @@ dump_default_language)
   grep -qx $'Lensora\r' "$dump" || fail "the designed title is missing"
   grep -qx $'Check Update\r' "$dump" || fail "the designed caption of Check Update is missing"
   [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
+  ;;
+screenshot_and_quit)
+  # One shot of the camera frame 1.5 s after the window shows, then the end.
+  start_lensora "-parameters=$camera&11=1&15=0&19=$work/shot_*" -screenshot=1500
+  wait_for_window >/dev/null
+  wait_for_exit 300
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
+  shots=("$work"/shot_*.bmp)
+  [ ${#shots[@]} = 1 ] && [ -f "${shots[0]}" ] || fail "expected one shot, found: $(ls "$work")"
+  file "${shots[0]}" | grep -q '640 x 480 x 24' || fail "not a 640x480 BMP: $(file "${shots[0]}")"
+  [ "$(profile_value ParameterItem12)" = 1 ] || fail "the overrides were not saved"
+  ;;
+profile_roundtrip)
+  # A profile choosing the camera; overrides for this run; bounds saved on exit.
+  printf '[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem2=Virtual Camera 1\r\nUnknown=kept\r\n' > "$work/Lensora.ini"
+  start_lensora '-parameters=3=50&11=1'
+  window=$(wait_for_window)
+  sleep 1
+  press "$window" F10
+  wait_for_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
+  [ "$(profile_value ParameterItem4)" = 50 ] || fail "row 3 is not 50"
+  [ "$(profile_value ParameterItem12)" = 1 ] || fail "row 11 is not 1"
+  [ "$(profile_value ParameterItem2)" = 'Virtual Camera 1' ] || fail "the camera was lost"
+  [ "$(profile_value Unknown)" = kept ] || fail "an unknown key was lost"
+  [ "$(profile_value fMain_Width)" = "$(profile_value ParameterItem8)" ] || fail "bounds and row 7 differ"
+  [ "$(profile_value SE)" = 1 ] || fail "SE is not 1"
+  grep -q 'Lensora: ' "$work/stderr.log" && fail "errors: $(cat "$work/stderr.log")"
+  ;;
+popup_shortcuts)
+  # Popup menu only: item and action shortcuts still work, before and after
+  # the popup took the commands.
+  start_lensora '-parameters=17=2'
+  window=$(wait_for_window)
+  press "$window" ctrl+6        # scale +10, an item's own shortcut
+  xdotool mousemove --window "$window" 40 40 click 3   # the popup takes the commands
+  sleep 0.5
+  xdotool key Escape
+  press "$window" ctrl+6
+  press "$window" ctrl+Right    # an action's shortcut: step right
+  press "$window" F10
+  wait_for_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
+  [ "$(profile_value ParameterItem4)" = 120 ] || fail "row 3 is $(profile_value ParameterItem4), not 120"
+  [ "$(profile_value ParameterItem6)" = 21 ] || fail "row 5 is $(profile_value ParameterItem6), not 21"
   ;;
 *)
   fail "unknown case $case_name"
