@@ -104,6 +104,16 @@ screenshot_and_quit)
   file "${shots[0]}" | grep -q '640 x 480 x 24' || fail "not a 640x480 BMP: $(file "${shots[0]}")"
   [ "$(profile_value ParameterItem12)" = 1 ] || fail "the overrides were not saved"
   ;;
+timer_while_stopped)
+  # The timer fires while the view is stopped: nothing is taken, the program stays.
+  start_lensora -screenshot=300
+  window=$(wait_for_window)
+  sleep 1.5
+  kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended"
+  press "$window" F10
+  wait_for_exit
+  [ "$exit_code" = 0 ] || fail "exit code $exit_code"
+  ;;
 profile_roundtrip)
   # A profile choosing the camera; overrides for this run; bounds saved on exit.
   printf '[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem2=Virtual Camera 1\r\nUnknown=kept\r\n' > "$work/Lensora.ini"

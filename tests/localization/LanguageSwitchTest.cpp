@@ -179,6 +179,17 @@ TEST_F(Localization, TheDumpHoldsTheCurrentTexts) {
         EXPECT_EQ(ExtractSection(frenchDump, section), ExtractSection(french, section)) << section;
 }
 
+TEST_F(Localization, TheDumpListsTheVideoMenuItems) {
+    SetLanguage(QStringLiteral("Eng"));
+    fMain->acRefreshExecute();
+    const QStringList section = ExtractSection(BuildLanguageText(kSeparatorLine.toString()), 3);
+    // 63 designed slots, then each virtual camera and its formats.
+    ASSERT_EQ(section.size(), 63 + 1 + 5 + 1 + 2);
+    EXPECT_EQ(section[63], QStringLiteral("Virtual Camera 1"));
+    EXPECT_EQ(section[64], QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
+    EXPECT_EQ(section[69], QStringLiteral("Virtual Camera 2"));
+}
+
 TEST_F(Localization, ASeparatorCaptionDrawsASeparator) {
     QStringList lines = ExtractSection(English(), 3);
     lines[7] = QStringLiteral("Not a line");   // miSep
