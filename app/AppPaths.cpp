@@ -3,7 +3,53 @@
 #include "app/TextUtil.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 QString ExecutablePath() { return QCoreApplication::applicationFilePath(); }
 
-QString DefaultProfileFileName() { return ChangeFileExt(ExecutablePath(), QStringLiteral(".ini")); }
+QString DefaultProfileFileName() { return OwnFilePath(OwnFile::DefaultProfile); }
+
+bool ProgramFolderIsWritable(const QString &folder) {
+    // The superuser may write anywhere, /usr/bin included; an installed copy run
+    // by root must still not leave its profile among the installed files.
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (clean == u"/usr" || clean.startsWith(u"/usr/")) return false;
+    const QFileInfo info(clean);
+    return info.isDir() && info.isWritable();
+}
+
+OwnFileContext SystemFileContext(const QString &executablePath) {
+    return {executablePath.isEmpty() ? ExecutablePath() : executablePath, ProgramFolderIsWritable,
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)};
+}
+
+QString OwnFilePath(OwnFile file, const OwnFileContext &context) {
+    const QFileInfo executable(context.executablePath);
+    const bool portable = context.folderIsWritable(executable.absolutePath());
+    // Every name is derived from this one, as the portable names are derived
+    // from the executable's path.
+    QString base = context.executablePath;
+    if (!portable) {
+        const QString folder = file == OwnFile::ShotNameBase ? context.picturesFolder : context.configFolder;
+        if (file != OwnFile::ShotNameBase) QDir().mkpath(folder);   // a failure shows at the write
+        base = folder + u'/' + executable.fileName();
+    }
+    switch (file) {
+    case OwnFile::DefaultProfile:
+        return ChangeFileExt(base, QStringLiteral(".ini"));
+    case OwnFile::ProfileFolder:
+        return QFileInfo(base).absolutePath();
+    case OwnFile::LanguageDump:
+        return QFileInfo(base).absolutePath() + QStringLiteral("/CurrentLanguage.lng");
+    case OwnFile::ShotNameBase:
+        break;
+    }
+    return base;
+}
+
+QString ProfileOptionFileName(const QString &value, const OwnFileContext &context) {
+    return OwnFilePath(OwnFile::ProfileFolder, context) + u'/' + value;
+}

@@ -1,8 +1,10 @@
 #include "app/ProcessCommandLine.h"
 
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/CommandLine.h"
 #include "app/IntegerSyntax.h"
+#include "app/LensoraApplication.h"
 #include "app/Profiles.h"
 #include "app/TextUtil.h"
 #include "app/uMain.h"
@@ -29,8 +31,13 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
     // else is read or applied.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (AsciiLowerCase(arguments[i]).contains(kDumpKey)) {
-            DumpCurrentLanguage();
-            return CommandLineOutcome::Quit;
+            // The option always ends the process; a dump that failed says so.
+            bool written = false;
+            RunGuarded([&] {
+                DumpCurrentLanguage();
+                written = true;
+            });
+            return written ? CommandLineOutcome::Quit : CommandLineOutcome::QuitFailed;
         }
     }
 
@@ -42,17 +49,17 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
     bool delimitersSeen = false;
     bool parametersSeen = false;
 
-    fMain->ProfileFileName = ChangeFileExt(executablePath, QStringLiteral(".ini"));
+    const OwnFileContext files = SystemFileContext(executablePath);
+    fMain->ProfileFileName = OwnFilePath(OwnFile::DefaultProfile, files);
     LoadEnglishIntoWorkingBuffer();
 
-    const QString executableFolder = QFileInfo(executablePath).absolutePath();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         const QString lower = AsciiLowerCase(argument);
         if (lower.contains(kProfileKey)) {
-            // Names are relative to the executable's folder; a name that is no
-            // existing file is dropped without a word.
-            const QString path = executableFolder + u'/' + OptionValue(kProfileKey, argument);
+            // Names are relative to the folder of the default profile; a name
+            // that is no existing file is dropped without a word.
+            const QString path = ProfileOptionFileName(OptionValue(kProfileKey, argument), files);
             if (QFileInfo(path).isFile()) fMain->ProfileFileName = path;
             profileSeen = true;
         } else if (lower.contains(kScreenshotKey)) {

@@ -20,6 +20,7 @@ int RunLensora(int argc, char **argv) {
     CommandLineOutcome outcome = CommandLineOutcome::Run;
     RunGuarded([&] { outcome = ProcessCommandLine(); });
     if (outcome == CommandLineOutcome::Quit) return 0;
+    if (outcome == CommandLineOutcome::QuitFailed) return 1;
     RunGuarded([] { FillAboutWindow(); });
 
     fMain->show();

@@ -100,9 +100,7 @@ QStringList BuildLanguageText(const QString &separator) {
     return lines;
 }
 
-QString LanguageDumpFileName() {
-    return QFileInfo(ExecutablePath()).absolutePath() + QStringLiteral("/CurrentLanguage.lng");
-}
+QString LanguageDumpFileName() { return OwnFilePath(OwnFile::LanguageDump); }
 
 void DumpCurrentLanguage() {
     BusyCursor busy;

@@ -17,7 +17,8 @@ void LoadLanguageFile(const QString &path);
 void ChooseLanguageFile();
 // The current texts of the program as a language text of four sections.
 QStringList BuildLanguageText(const QString &separator);
-// Writes BuildLanguageText to "CurrentLanguage.lng" beside the executable.
+// Writes BuildLanguageText to "CurrentLanguage.lng" in the profile folder
+// (beside the executable, or the per-user configuration folder).
 void DumpCurrentLanguage();
 QString LanguageDumpFileName();
 // Puts the built-in English language text into the working buffer.

@@ -8,5 +8,5 @@
 
 QString ShotFileName(int format) {
     const QString stamp = FormatStamp(GetParamText(18), QDateTime::currentDateTime(), SystemStampLocale());
-    return BuildShotFileName(format, stamp, GetParamText(19), ExecutablePath());
+    return BuildShotFileName(format, stamp, GetParamText(19), OwnFilePath(OwnFile::ShotNameBase));
 }

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Installs an already built tree into a temporary folder and checks the files,
+# builds the Debian package and checks its fields; as root it also installs the
+# package, runs the installed program under its own Xvfb with a HOME of its
+# own, and removes the package again.
+# Usage: install_and_package.sh <build folder>
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+installed_package=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$installed_package" ] && dpkg -r lensora >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*"; }
+
+icon_sizes="16 22 24 32 48 64 128 256"
+
+# --- cmake --install -------------------------------------------------------
+root="$work/root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  fail "cmake --install: $(cat "$work/install.log")"
+
+[ -x "$root/usr/bin/Lensora" ] || fail "no executable usr/bin/Lensora"
+desktop="$root/usr/share/applications/lensora.desktop"
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx 'Exec=Lensora' "$desktop" || fail "the desktop entry does not start Lensora"
+grep -qx 'Icon=lensora' "$desktop" || fail "the desktop entry does not name the icon lensora"
+for size in $icon_sizes; do
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/lensora.png"
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  # A PNG's IHDR holds width and height as big-endian 32-bit numbers at byte 16.
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "${size}x${size} icon is no PNG"
+  read -r width height < <(od -An -j16 -N8 -tu1 "$icon" |
+    awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+  [ "$width $height" = "$size $size" ] || fail "${size}x${size} icon is ${width}x${height}"
+done
+man_page="$root/usr/share/man/man1/Lensora.1.gz"
+[ -f "$man_page" ] || fail "no manual page"
+if [ -n "$(find "$root" -name '*lensoratestcams*')" ]; then
+  fail "the virtual-camera plugin was installed by default"
+fi
+
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+else
+  skip "desktop-file-validate is not installed (Debian package desktop-file-utils)"
+fi
+
+if command -v groff >/dev/null; then
+  warnings=$(zcat "$man_page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff: $warnings"
+  [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+else
+  skip "groff is not installed"
+fi
+if command -v man >/dev/null; then
+  text=$(man --warnings -l "$man_page" 2>"$work/man.err") || fail "man -l: $(cat "$work/man.err")"
+  [ ! -s "$work/man.err" ] || fail "man warns about the manual page: $(cat "$work/man.err")"
+  for option in -profile= -parameters= -delimiters= -screenshot= -dump_default_language \
+      Lensora.ini CurrentLanguage.lng update-endpoint.txt .config/Lensora; do
+    grep -qF -- "$option" <<<"$text" || fail "the manual page does not mention $option"
+  done
+else
+  skip "man is not installed"
+fi
+
+# The optional component installs the plugin only.
+if grep -q '"testcams"' "$build/packaging/cmake_install.cmake"; then
+  DESTDIR="$work/testcams" cmake --install "$build" --prefix /usr --component testcams \
+    >"$work/testcams.log" 2>&1 || fail "installing the testcams component: $(cat "$work/testcams.log")"
+  [ -f "$work/testcams/usr/lib/lensora/gstreamer-1.0/libgstlensoratestcams.so" ] ||
+    fail "the testcams component has no plugin"
+  [ ! -e "$work/testcams/usr/bin" ] || fail "the testcams component installs more than the plugin"
+fi
+
+# --- cpack -G DEB ----------------------------------------------------------
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$work/cpack.log")"
+debs=("$work"/package/lensora_*.deb)
+[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single lensora_*.deb: $(ls "$work/package")"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+depends=$(field Depends)
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
+  grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+[ "$(field Section)" = video ] || fail "Section is $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/Lensora ./usr/share/applications/lensora.desktop ./usr/share/man/man1/Lensora.1.gz \
+    ./usr/share/icons/hicolor/48x48/apps/lensora.png; do
+  grep -qE " $file\$" <<<"$contents" || fail "the package lacks $file"
+done
+if grep -q lensoratestcams <<<"$contents"; then fail "the package holds the virtual-camera plugin"; fi
+
+# --- dpkg -i, the installed program, dpkg -r --------------------------------
+if [ "$(id -u)" != 0 ]; then
+  skip "installing the package needs root"
+  echo "PASS: install_and_package (without dpkg -i)"
+  exit 0
+fi
+if dpkg-query -W -f='${db:Status-Status}' lensora 2>/dev/null | grep -qx installed; then
+  skip "a lensora package is installed on this machine already; not touching it"
+  echo "PASS: install_and_package (without dpkg -i)"
+  exit 0
+fi
+
+installed_package=yes
+dpkg -i "$deb" >"$work/dpkg-i.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg-i.log")"
+
+# Its own X server and HOME; nothing of this machine's user is read or written.
+home="$work/home"
+mkdir -p "$home"
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+run_installed() {
+  env -u XDG_CONFIG_HOME -u XDG_PICTURES_DIR -u QT_QPA_PLATFORM HOME="$home" DISPLAY=":$display_number" \
+    /usr/bin/Lensora "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
+  app_pid=$!
+}
+wait_for_exit() {
+  for _ in $(seq 1 150); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      exit_code=0
+      wait "$app_pid" || exit_code=$?
+      app_pid=
+      [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the installed Lensora did not end"
+}
+
+run_installed
+window=
+for _ in $(seq 1 200); do
+  window=$(DISPLAY=":$display_number" xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the installed Lensora ended before showing its window: $(cat "$work/stderr.log")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window of the installed Lensora appeared"
+DISPLAY=":$display_number" xdotool windowfocus --sync "$window"
+DISPLAY=":$display_number" xdotool key F10
+wait_for_exit
+profile="$home/.config/Lensora/Lensora.ini"
+grep -q '^ParameterCount=' "$profile" 2>/dev/null || fail "F10 wrote no profile to $profile"
+[ ! -e /usr/bin/Lensora.ini ] || fail "the installed program wrote /usr/bin/Lensora.ini"
+
+run_installed -dump_default_language
+wait_for_exit
+[ -s "$home/.config/Lensora/CurrentLanguage.lng" ] || fail "the dump is not in the configuration folder"
+[ ! -e /usr/bin/CurrentLanguage.lng ] || fail "the installed program wrote /usr/bin/CurrentLanguage.lng"
+
+dpkg -r lensora >"$work/dpkg-r.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg-r.log")"
+installed_package=
+status=$(dpkg-query -W -f='${db:Status-Status}' lensora 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = not-installed ] || fail "after dpkg -r the package is $status"
+for file in /usr/bin/Lensora /usr/share/applications/lensora.desktop /usr/share/man/man1/Lensora.1.gz \
+    /usr/share/icons/hicolor/48x48/apps/lensora.png; do
+  [ ! -e "$file" ] || fail "dpkg -r left $file"
+done
+echo "PASS: install_and_package"
