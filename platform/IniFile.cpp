@@ -34,8 +34,11 @@ QStringList SplitLines(const QString &text) {
 }  // namespace
 
 IniFile IniFile::Parse(const QByteArray &utf8) {
-    QByteArray bytes = utf8;
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    // Every leading mark goes: one left in the first line would be written
+    // back at the start of the file, where the next read drops it and finds a
+    // different first line.
+    QByteArrayView bytes(utf8);
+    while (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     IniFile ini;
     for (const QString &raw : SplitLines(QString::fromUtf8(bytes))) {
         Line line;

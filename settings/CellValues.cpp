@@ -2,6 +2,8 @@
 
 #include "app/LensoraError.h"
 
+#include <cmath>
+
 namespace {
 
 int HexDigit(QChar c) {
@@ -49,17 +51,38 @@ QString ColorToText(const QColor &colour) {
         .toUpper();
 }
 
+// Numbers are read and written in C notation (ASCII digits, "-", "e") with
+// only the decimal separator taken from the locale: Qt 6.4 cannot read back
+// its own text of a negative number or an exponent in several locales (bidi
+// marks in he_IL and ar_EG, "x10^" in sv_SE and fa_IR), so a value the
+// calculator wrote would no longer open it.
+namespace {
+
+QLocale CNotation() {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return c;
+}
+
+}  // namespace
+
 double StrToFloat(const QString &text, const QLocale &locale) {
-    QLocale strict = locale;
-    strict.setNumberOptions(strict.numberOptions() | QLocale::RejectGroupSeparator);
+    const QString separator = locale.decimalPoint();
+    const bool foreignPoint = separator != QLatin1String(".") && text.contains(u'.');
     bool ok = false;
-    const double value = strict.toDouble(text, &ok);
+    const double value =
+        foreignPoint ? 0 : CNotation().toDouble(QString(text).replace(separator, QStringLiteral(".")), &ok);
     if (!ok) throw LensoraError(QStringLiteral("\"%1\" is an invalid float").arg(text));
     return value;
 }
 
 QString FloatToStr(double value, const QLocale &locale) {
-    QLocale plain = locale;
-    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-    return plain.toString(value, 'g', 15);
+    const QLocale c = CNotation();
+    QString text = c.toString(value, 'g', 15);
+    // Within a 15-digit step of the largest double the rounded text lies
+    // beyond it and would not read back; those values get the digits they need.
+    bool readsBack = false;
+    c.toDouble(text, &readsBack);
+    if (!readsBack && std::isfinite(value)) text = c.toString(value, 'g', QLocale::FloatingPointShortest);
+    return text.replace(u'.', locale.decimalPoint());
 }

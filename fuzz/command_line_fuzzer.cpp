@@ -1,0 +1,87 @@
+// ProcessCommandLine on random argument lists, with a random default profile
+// and a random language file beside the executable. The application and its
+// windows are made once; each run starts from what the run before left, as the
+// windows of a long-lived program would.
+// Input: the arguments one per line, then after a line "====" the profile
+// (Lensora.ini, also as p.ini), then after another "====" the bytes of l.lng.
+
+#include "FuzzSupport.h"
+
+#include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
+#include "app/LensoraError.h"
+#include "app/ProcessCommandLine.h"
+#include "app/uMain.h"
+#include "settings/SettingsMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+QTemporaryDir *folder = nullptr;
+
+QString Path(const char *name) { return folder->filePath(QString::fromLatin1(name)); }
+
+// Writes `bytes` to the file, or removes it when there are none.
+void Place(const char *name, const QByteArray *bytes) {
+    QFile file(Path(name));
+    if (!bytes) {
+        file.remove();
+        return;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size())
+        fuzz::Fail("cannot write the harness's own file", Path(name).toStdString());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    (void)argc;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int appArgc = 1;
+    static char *appArgv[] = {(*argv)[0], nullptr};
+    new LensoraApplication(appArgc, appArgv);   // lives as long as the process
+    LensoraApplication::SetErrorPresenter([](const QString &) {});
+    CreateWindows();
+    folder = new QTemporaryDir;
+    // Language names in a profile are relative to the current folder.
+    QDir::setCurrent(folder->path());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const QList<QByteArray> chunks = fuzz::Bytes(data, size).split('\n');
+    QStringList arguments{Path("Lensora")};
+    QByteArray profile, language;
+    int part = 0;
+    for (const QByteArray &line : chunks) {
+        if (line == "====" || line == "====\r") {
+            ++part;
+            continue;
+        }
+        if (part == 0) arguments << QString::fromUtf8(line);
+        else if (part == 1) profile += line + '\n';
+        else language += line + '\n';
+    }
+    Place("Lensora.ini", part >= 1 ? &profile : nullptr);
+    Place("p.ini", part >= 1 ? &profile : nullptr);
+    Place("l.lng", part >= 2 ? &language : nullptr);
+
+    CommandLineOutcome outcome = CommandLineOutcome::Run;
+    try {
+        outcome = ProcessCommandLine(arguments, Path("Lensora"));
+    } catch (const LensoraError &) {
+        // Reported to the user by the general error handler; the program goes on.
+        outcome = CommandLineOutcome::Run;
+    }
+    if (outcome == CommandLineOutcome::Run) {
+        const QString &profileName = fMain->ProfileFileName;
+        FUZZ_CHECK(profileName.startsWith(folder->path() + u'/'), fuzz::Quoted(profileName));
+    }
+    FUZZ_CHECK(FormSettings->sg->rowCount() <= 1000, std::to_string(FormSettings->sg->rowCount()));
+    QCoreApplication::processEvents();
+    return 0;
+}

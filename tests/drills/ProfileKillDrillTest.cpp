@@ -1,0 +1,117 @@
+// Fault drill of profile saves: a process that saves a profile over and over,
+// alternating two contents, is killed at a random moment, a few dozen times.
+// After every kill the profile loads and holds one of the two contents whole.
+//
+// The saving process is this test program itself, started again with only
+// ProfileSaveChild selected and the profile's path in LENSORA_DRILL_PROFILE.
+
+#include "app/AppWindows.h"
+#include "app/Profiles.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const char kProfileVariable[] = "LENSORA_DRILL_PROFILE";
+const char kSavingMark[] = "drill: saving";
+
+// The two contents: the defaults, and the defaults with a few rows changed.
+QStringList OldValues() { return FormSettings->DefaultSettings; }
+QStringList NewValues() {
+    QStringList values = FormSettings->DefaultSettings;
+    values[3] = QStringLiteral("50");
+    values[18] = QStringLiteral("HHNNSS");
+    values[19] = QStringLiteral("drill_*");
+    values[21] = QStringLiteral("250");
+    return values;
+}
+
+// The child: saves until it is killed (or, should the drill itself die,
+// until its parent is gone or half a minute has passed).
+TEST(ProfileSaveChild, SavesUntilKilled) {
+    const QString path = qEnvironmentVariable(kProfileVariable);
+    if (path.isEmpty()) GTEST_SKIP() << "helper of ProfileKillDrill: runs only as the process it kills";
+    const pid_t parent = getppid();
+    CreateWindows();
+    const QDeadlineTimer deadline(30000);
+    for (int round = 0; !deadline.hasExpired() && getppid() == parent; ++round) {
+        FormSettings->FillValueColumn(round % 2 == 0 ? NewValues() : OldValues());
+        SaveProfile(path);
+        if (round == 0) {
+            std::printf("%s\n", kSavingMark);
+            std::fflush(stdout);
+        }
+    }
+    DestroyWindows();
+}
+
+class ProfileKillDrill : public WindowsFixture {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(ProfileKillDrill, AProfileSaveKilledAtRandomLeavesTheOldOrTheNewContent) {
+    const QString path = dir.filePath(QStringLiteral("drill.ini"));
+    FormSettings->FillValueColumn(OldValues());
+    SaveProfile(path);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kProfileVariable), path);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ProfileSaveChild.SavesUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
+        // Wait until the first save is done, then let it save on for a random
+        // while (a save takes a few milliseconds) and kill it.
+        bool saving = false;
+        while (!saving) {
+            if (!child.canReadLine()) {
+                ASSERT_TRUE(child.waitForReadyRead(60000)) << "the child never started saving";
+                continue;
+            }
+            saving = child.readLine().trimmed() == kSavingMark;
+        }
+        QThread::usleep(random.bounded(60000u));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+
+        ASSERT_NO_THROW(LoadProfile(path, true));
+        const QStringList values = FormSettings->ValueColumn();
+        const bool old = values == OldValues();
+        const bool fresh = values == NewValues();
+        EXPECT_TRUE(old || fresh) << values.join(u'|').toStdString();
+        sawOld += old;
+        sawNew += fresh;
+    }
+    // What was left behind besides the profile: Qt's QSaveFile writes an
+    // unnamed temporary file (O_TMPFILE) that a kill takes with it.
+    QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    others.removeOne(QStringLiteral("drill.ini"));
+    RecordProperty("old", sawOld);
+    RecordProperty("new", sawNew);
+    RecordProperty("leftovers", static_cast<int>(others.size()));
+    std::printf("profile kill drill: %d old, %d new, %d temporary files left\n", sawOld, sawNew,
+                static_cast<int>(others.size()));
+}
+
+}  // namespace
