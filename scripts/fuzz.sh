@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-fuzz
 seconds=${1:-60}
-[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then shift; fi
 
 [ "${SKIP_DEPS:-0}" = 1 ] || bash scripts/install-deps.sh
 
