@@ -2,6 +2,7 @@
 // that matter, and PNG across zlib levels, filters and strategies (the figures
 // behind DefaultPngSettings), with the file size as a counter.
 
+#include "bench/CameraLikeFrame.h"
 #include "snapshots/ImageWriters.h"
 
 #include <benchmark/benchmark.h>
@@ -18,34 +19,6 @@
 #include <cstdint>
 
 namespace {
-
-// Smooth gradients and soft blobs like a lit scene, plus sensor noise of the
-// given amplitude (a fixed-seed generator, so every run encodes the same frame).
-QImage CameraLikeFrame(int noiseAmplitude) {
-    constexpr int kWidth = 1920;
-    constexpr int kHeight = 1080;
-    QImage frame(kWidth, kHeight, QImage::Format_RGB32);
-    std::uint32_t seed = 12345;
-    const auto noise = [&seed, noiseAmplitude] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 16) % (2 * noiseAmplitude + 1)) - noiseAmplitude;
-    };
-    for (int y = 0; y < kHeight; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const double u = x / double(kWidth);
-            const double v = y / double(kHeight);
-            const double light = 0.5 + 0.25 * std::sin(u * 5.0 + v * 2.0) + 0.2 * std::cos(v * 7.0 - u * 3.0);
-            const double blob = std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4)) * 18.0);
-            const auto channel = [&](double base) {
-                return std::clamp(static_cast<int>(base * 255.0) + noise(), 0, 255);
-            };
-            line[x] = qRgb(channel(light * 0.9 + blob * 0.3), channel(light * 0.75 + u * 0.1),
-                           channel(light * 0.6 + v * 0.2 + blob * 0.1));
-        }
-    }
-    return frame;
-}
 
 // The frame of every benchmark: noise of +-4 levels, like a webcam indoors.
 const QImage &Frame() {

@@ -27,6 +27,7 @@
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
+#include "bench/CameraLikeFrame.h"
 #include "settings/SettingsMain.h"
 #include "snapshots/ImageWriters.h"
 #include "snapshots/ShotNames.h"
@@ -55,33 +56,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-// Smooth gradients and soft blobs like a lit scene, plus sensor noise of +-4
-// levels (a fixed-seed generator: every run encodes the same frame).
-QImage CameraLikeFrame() {
-    constexpr int kNoise = 4;
-    QImage frame(kWidth, kHeight, QImage::Format_RGB32);
-    std::uint32_t seed = 12345;
-    const auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 16) % (2 * kNoise + 1)) - kNoise;
-    };
-    for (int y = 0; y < kHeight; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const double u = x / double(kWidth);
-            const double v = y / double(kHeight);
-            const double light = 0.5 + 0.25 * std::sin(u * 5.0 + v * 2.0) + 0.2 * std::cos(v * 7.0 - u * 3.0);
-            const double blob = std::exp(-((u - 0.6) * (u - 0.6) + (v - 0.4) * (v - 0.4)) * 18.0);
-            const auto channel = [&](double base) {
-                return std::clamp(static_cast<int>(base * 255.0) + noise(), 0, 255);
-            };
-            line[x] = qRgb(channel(light * 0.9 + blob * 0.3), channel(light * 0.75 + u * 0.1),
-                           channel(light * 0.6 + v * 0.2 + blob * 0.1));
-        }
-    }
-    return frame;
-}
 
 // A running camera whose newest frame never changes.
 class FixedFrameCamera : public CaptureBackend {
@@ -170,7 +144,7 @@ void SetUpProgram() {
     LensoraApplication::SetErrorPresenter([](const QString &text) { errors << text; });
     CreateWindows();
     FormSettings->FillValueColumn(FormSettings->DefaultSettings);
-    fMain->CaptureGraph = std::make_unique<FixedFrameCamera>(CameraLikeFrame());
+    fMain->CaptureGraph = std::make_unique<FixedFrameCamera>(CameraLikeFrame(4, kWidth, kHeight));
     fMain->acStart->setData(1);   // the view runs
     fMain->acScreenshot->setEnabled(true);
     fMain->show();

@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the settings grid's value cells that the choosers read and write:
-// colour texts (RRGGBB) and floating-point numbers in the locale's notation.
+// colour texts (RRGGBB) and floating-point numbers with the locale's decimal separator.
 
 #include <QColor>
 #include <QLocale>
