@@ -3,6 +3,7 @@
 #include "about/Credits.h"
 #include "about/UpdateCheck.h"
 #include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -93,7 +94,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString()) {
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    connect(Button1, &QPushButton::clicked, this, &TfmAbout::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfmAbout::Button1Click));
 
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -131,14 +132,14 @@ void TfmAbout::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // Spontaneous show events come from the window system (a restore from
     // minimized), not from showing the window.
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
 }
 
 bool TfmAbout::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Label3 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
         Label3->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        Label3Click();
+        RunGuarded([this] { Label3Click(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

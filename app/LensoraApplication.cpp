@@ -50,5 +50,7 @@ void RunGuarded(const std::function<void()> &handler) {
         handler();
     } catch (const std::exception &e) {
         LensoraApplication::ReportError(TextOf(e));
+    } catch (...) {
+        LensoraApplication::ReportError(QStringLiteral("Unknown error"));
     }
 }

@@ -21,5 +21,19 @@ public:
 };
 
 // Runs `handler`, sending any exception it raises to the general error handler;
-// for code that runs outside an event (start-up).
+// for code that runs outside an event (start-up) and for event handlers.
 void RunGuarded(const std::function<void()> &handler);
+
+// A slot that reports its own exceptions through the general error handler.
+// Every handler is connected through one of these: an exception must not
+// unwind through Qt's frames, which are built without exception support and
+// would skip their clean-ups.
+template <typename Handler>
+auto Guarded(Handler handler) {
+    return [handler = std::move(handler)] { RunGuarded(handler); };
+}
+
+template <typename Object>
+auto Guarded(Object *object, void (Object::*handler)()) {
+    return [object, handler] { RunGuarded([object, handler] { (object->*handler)(); }); };
+}

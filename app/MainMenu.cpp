@@ -3,6 +3,8 @@
 
 #include "app/uMain.h"
 
+#include "app/LensoraApplication.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -52,17 +54,17 @@ void TfMain::CreateActions() {
     acScreenshot->setEnabled(false);
     acShowSettingsForm->setCheckable(true);
 
-    connect(acStart, &QAction::triggered, this, &TfMain::acStartExecute);
-    connect(acRefresh, &QAction::triggered, this, &TfMain::acRefreshExecute);
-    connect(acShowSettingsForm, &QAction::triggered, this, &TfMain::acShowSettingsFormExecute);
-    connect(acCenter, &QAction::triggered, this, &TfMain::acCenterExecute);
-    connect(acStepLeft, &QAction::triggered, this, &TfMain::acStepLeftExecute);
-    connect(acStepRight, &QAction::triggered, this, &TfMain::acStepRightExecute);
-    connect(acStepUp, &QAction::triggered, this, &TfMain::acStepUpExecute);
-    connect(acStepDown, &QAction::triggered, this, &TfMain::acStepDownExecute);
-    connect(acScreenshot, &QAction::triggered, this, &TfMain::acScreenshotExecute);
-    connect(acAbout, &QAction::triggered, this, &TfMain::acAboutExecute);
-    connect(acTopLeft, &QAction::triggered, this, &TfMain::acTopLeftExecute);
+    connect(acStart, &QAction::triggered, this, Guarded(this, &TfMain::acStartExecute));
+    connect(acRefresh, &QAction::triggered, this, Guarded(this, &TfMain::acRefreshExecute));
+    connect(acShowSettingsForm, &QAction::triggered, this, Guarded(this, &TfMain::acShowSettingsFormExecute));
+    connect(acCenter, &QAction::triggered, this, Guarded(this, &TfMain::acCenterExecute));
+    connect(acStepLeft, &QAction::triggered, this, Guarded(this, &TfMain::acStepLeftExecute));
+    connect(acStepRight, &QAction::triggered, this, Guarded(this, &TfMain::acStepRightExecute));
+    connect(acStepUp, &QAction::triggered, this, Guarded(this, &TfMain::acStepUpExecute));
+    connect(acStepDown, &QAction::triggered, this, Guarded(this, &TfMain::acStepDownExecute));
+    connect(acScreenshot, &QAction::triggered, this, Guarded(this, &TfMain::acScreenshotExecute));
+    connect(acAbout, &QAction::triggered, this, Guarded(this, &TfMain::acAboutExecute));
+    connect(acTopLeft, &QAction::triggered, this, Guarded(this, &TfMain::acTopLeftExecute));
 }
 
 void TfMain::CreateMenus() {
@@ -102,7 +104,7 @@ void TfMain::CreateMenus() {
         };
         follow();
         connect(action, &QAction::changed, a, follow);
-        connect(a, &QAction::triggered, action, [action] { action->trigger(); });
+        connect(a, &QAction::triggered, action, [action] { action->trigger(); });   // guarded there
         return a;
     };
     const auto separator = [](QMenu *menu, const char *name) {
@@ -162,9 +164,9 @@ void TfMain::CreateMenus() {
         a->setData(s.tag);
         if (s.preset) {
             a->setCheckable(true);
-            connect(a, &QAction::triggered, this, [this, a] { miScale00Click(a); });
+            connect(a, &QAction::triggered, this, Guarded([this, a] { miScale00Click(a); }));
         } else {
-            connect(a, &QAction::triggered, this, [this, a] { miScalePlus10Click(a); });
+            connect(a, &QAction::triggered, this, Guarded([this, a] { miScalePlus10Click(a); }));
         }
         *s.member = a;
     }
@@ -197,22 +199,22 @@ void TfMain::CreateMenus() {
     miSep2 = separator(m, "miSep2");
     miExit = item(m, "miExit", "Exit", Qt::Key_F10);
 
-    connect(miCheckUpdate, &QAction::triggered, this, &TfMain::miCheckUpdateClick);
-    connect(miVideo, &QMenu::aboutToShow, this, &TfMain::miVideoClick);
-    connect(miSetCurrentProfile, &QAction::triggered, this, &TfMain::miSetCurrentProfileClick);
-    connect(miLoadProfile, &QAction::triggered, this, &TfMain::miLoadProfileClick);
-    connect(miSaveProfile, &QAction::triggered, this, &TfMain::miSaveProfileClick);
-    connect(miLoadSettingsOnly, &QAction::triggered, this, &TfMain::miLoadSettingsOnlyClick);
-    connect(miResetSettingsOnly, &QAction::triggered, this, &TfMain::miResetSettingsOnlyClick);
-    connect(miResetProfile, &QAction::triggered, this, &TfMain::miResetProfileClick);
-    connect(miDisplayFormBorders, &QAction::triggered, this, &TfMain::miDisplayFormBordersClick);
-    connect(miNotDelete, &QAction::triggered, this, [this] { miNotDeleteClick(miNotDelete); });
-    connect(miSetLanguageFile, &QAction::triggered, this, &TfMain::miSetLanguageFileClick);
-    connect(miSetEnglish, &QAction::triggered, this, &TfMain::miSetEnglishClick);
-    connect(miSetFrench, &QAction::triggered, this, &TfMain::miSetFrenchClick);
-    connect(miSetRussian, &QAction::triggered, this, &TfMain::miSetRussianClick);
-    connect(miDumpCurrentLanguage, &QAction::triggered, this, &TfMain::miDumpCurrentLanguageClick);
-    connect(miExit, &QAction::triggered, this, &TfMain::miExitClick);
-    connect(miMainMenu, &QMenu::aboutToShow, this, &TfMain::miMainMenuClick);
-    connect(pm1, &QMenu::aboutToShow, this, &TfMain::pm1Popup);
+    connect(miCheckUpdate, &QAction::triggered, this, Guarded(this, &TfMain::miCheckUpdateClick));
+    connect(miVideo, &QMenu::aboutToShow, this, Guarded(this, &TfMain::miVideoClick));
+    connect(miSetCurrentProfile, &QAction::triggered, this, Guarded(this, &TfMain::miSetCurrentProfileClick));
+    connect(miLoadProfile, &QAction::triggered, this, Guarded(this, &TfMain::miLoadProfileClick));
+    connect(miSaveProfile, &QAction::triggered, this, Guarded(this, &TfMain::miSaveProfileClick));
+    connect(miLoadSettingsOnly, &QAction::triggered, this, Guarded(this, &TfMain::miLoadSettingsOnlyClick));
+    connect(miResetSettingsOnly, &QAction::triggered, this, Guarded(this, &TfMain::miResetSettingsOnlyClick));
+    connect(miResetProfile, &QAction::triggered, this, Guarded(this, &TfMain::miResetProfileClick));
+    connect(miDisplayFormBorders, &QAction::triggered, this, Guarded(this, &TfMain::miDisplayFormBordersClick));
+    connect(miNotDelete, &QAction::triggered, this, Guarded([this] { miNotDeleteClick(miNotDelete); }));
+    connect(miSetLanguageFile, &QAction::triggered, this, Guarded(this, &TfMain::miSetLanguageFileClick));
+    connect(miSetEnglish, &QAction::triggered, this, Guarded(this, &TfMain::miSetEnglishClick));
+    connect(miSetFrench, &QAction::triggered, this, Guarded(this, &TfMain::miSetFrenchClick));
+    connect(miSetRussian, &QAction::triggered, this, Guarded(this, &TfMain::miSetRussianClick));
+    connect(miDumpCurrentLanguage, &QAction::triggered, this, Guarded(this, &TfMain::miDumpCurrentLanguageClick));
+    connect(miExit, &QAction::triggered, this, Guarded(this, &TfMain::miExitClick));
+    connect(miMainMenu, &QMenu::aboutToShow, this, Guarded(this, &TfMain::miMainMenuClick));
+    connect(pm1, &QMenu::aboutToShow, this, Guarded(this, &TfMain::pm1Popup));
 }

@@ -44,7 +44,7 @@ TfMain::TfMain(QWidget *parent)
     CreateMenus();
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
-    connect(&Timer3, &QTimer::timeout, this, &TfMain::Timer3Timer);
+    connect(&Timer3, &QTimer::timeout, this, Guarded(this, &TfMain::Timer3Timer));
 
     FormCreate();
 }
@@ -59,8 +59,10 @@ void TfMain::FormCreate() {
         CaptureGraph = CreateCaptureBackend(
             [this](const QImage &frame) { VideoWindow->SetFrame(frame); },
             [this](const QString &text) {
-                StopVideo();
-                throw LensoraError(text);
+                RunGuarded([&] {
+                    StopVideo();
+                    throw LensoraError(text);
+                });
             });
         CaptureGraph->RefreshDevices();
     });
@@ -75,7 +77,7 @@ void TfMain::FormDestroy() {
 
 void TfMain::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
 }
 
 void TfMain::FormShow() {
@@ -87,7 +89,7 @@ void TfMain::FormShow() {
 }
 
 void TfMain::closeEvent(QCloseEvent *event) {
-    FormClose();
+    RunGuarded([this] { FormClose(); });
     event->accept();
     QCoreApplication::exit(0);
 }

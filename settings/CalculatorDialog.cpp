@@ -1,5 +1,6 @@
 #include "settings/CalculatorDialog.h"
 
+#include "app/LensoraApplication.h"
 #include "app/LensoraError.h"
 #include "settings/CellValues.h"
 
@@ -51,13 +52,13 @@ TCalculatorDialog::TCalculatorDialog(QWidget *parent) : QDialog(parent) {
     grid->addWidget(buttons, 2, 0, 1, 6);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(bAdd, &QPushButton::clicked, this, [this] { Operate(Operation::Add); });
-    connect(bSubtract, &QPushButton::clicked, this, [this] { Operate(Operation::Subtract); });
-    connect(bMultiply, &QPushButton::clicked, this, [this] { Operate(Operation::Multiply); });
-    connect(bDivide, &QPushButton::clicked, this, [this] { Operate(Operation::Divide); });
-    connect(bEquals, &QPushButton::clicked, this, [this] { Operate(Operation::None); });
-    connect(bClear, &QPushButton::clicked, this, [this] { SetValue(0); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &TCalculatorDialog::Accept);
+    connect(bAdd, &QPushButton::clicked, this, Guarded([this] { Operate(Operation::Add); }));
+    connect(bSubtract, &QPushButton::clicked, this, Guarded([this] { Operate(Operation::Subtract); }));
+    connect(bMultiply, &QPushButton::clicked, this, Guarded([this] { Operate(Operation::Multiply); }));
+    connect(bDivide, &QPushButton::clicked, this, Guarded([this] { Operate(Operation::Divide); }));
+    connect(bEquals, &QPushButton::clicked, this, Guarded([this] { Operate(Operation::None); }));
+    connect(bClear, &QPushButton::clicked, this, Guarded([this] { SetValue(0); }));
+    connect(buttons, &QDialogButtonBox::accepted, this, Guarded(this, &TCalculatorDialog::Accept));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Display, &QLineEdit::textEdited, this, [this] {
         startNewEntry_ = false;

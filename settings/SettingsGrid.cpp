@@ -1,5 +1,7 @@
 #include "settings/SettingsGrid.h"
 
+#include "app/LensoraApplication.h"
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -80,7 +82,7 @@ protected:
             }
         }
         QTableView::mouseDoubleClickEvent(event);
-        if (grid_->onDblClick) grid_->onDblClick();
+        if (grid_->onDblClick) RunGuarded(grid_->onDblClick);
     }
 
     bool viewportEvent(QEvent *event) override {
@@ -202,7 +204,7 @@ void SettingsGrid::scrollTo(const QModelIndex &index, ScrollHint hint) {
 
 void SettingsGrid::mouseDoubleClickEvent(QMouseEvent *event) {
     QTableWidget::mouseDoubleClickEvent(event);
-    if (onDblClick) onDblClick();
+    if (onDblClick) RunGuarded(onDblClick);
 }
 
 void SettingsGrid::mouseReleaseEvent(QMouseEvent *event) {
@@ -211,7 +213,7 @@ void SettingsGrid::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void SettingsGrid::ReportClick(Qt::KeyboardModifiers modifiers) {
-    if (onClick) onClick(modifiers);
+    if (onClick) RunGuarded([&] { onClick(modifiers); });
 }
 
 void SettingsGrid::resizeEvent(QResizeEvent *event) {

@@ -1,6 +1,7 @@
 #include "settings/SettingsMain.h"
 
 #include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
 #include "app/ParameterRows.h"
 #include "app/uMain.h"
@@ -104,19 +105,19 @@ void TFormSettings::CreateMenu() {
     for (QAction *hidden : {miLoadSettingsOnly, miResetSettingsOnly, miChangeFont, miAbout}) hidden->setVisible(false);
 
     // The same profile commands as the main window's "Settings" menu.
-    connect(miSetCurrentProfile, &QAction::triggered, this, [] { fMain->miSetCurrentProfileClick(); });
-    connect(miLoadProfile, &QAction::triggered, this, [] { fMain->miLoadProfileClick(); });
-    connect(miSaveProfile, &QAction::triggered, this, [] { fMain->miSaveProfileClick(); });
-    connect(miLoadSettingsOnly, &QAction::triggered, this, [] { fMain->miLoadSettingsOnlyClick(); });
-    connect(miResetSettingsOnly, &QAction::triggered, this, [] { fMain->miResetSettingsOnlyClick(); });
-    connect(miResetProfile, &QAction::triggered, this, [] { fMain->miResetProfileClick(); });
-    connect(miClose, &QAction::triggered, this, &TFormSettings::miCloseClick);
+    connect(miSetCurrentProfile, &QAction::triggered, this, Guarded([] { fMain->miSetCurrentProfileClick(); }));
+    connect(miLoadProfile, &QAction::triggered, this, Guarded([] { fMain->miLoadProfileClick(); }));
+    connect(miSaveProfile, &QAction::triggered, this, Guarded([] { fMain->miSaveProfileClick(); }));
+    connect(miLoadSettingsOnly, &QAction::triggered, this, Guarded([] { fMain->miLoadSettingsOnlyClick(); }));
+    connect(miResetSettingsOnly, &QAction::triggered, this, Guarded([] { fMain->miResetSettingsOnlyClick(); }));
+    connect(miResetProfile, &QAction::triggered, this, Guarded([] { fMain->miResetProfileClick(); }));
+    connect(miClose, &QAction::triggered, this, Guarded(this, &TFormSettings::miCloseClick));
 }
 
 void TFormSettings::FormCreate() {}
 
 void TFormSettings::closeEvent(QCloseEvent *event) {
-    FormClose();
+    RunGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);   // hidden, not destroyed
 }
 
@@ -131,7 +132,7 @@ void TFormSettings::miCloseClick() {
 
 void TFormSettings::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    RunGuarded([this] { FormResize(); });
 }
 
 void TFormSettings::FormResize() { FitCommentColumn(); }

@@ -1,5 +1,6 @@
 #include "settings/uASCIICodeDialog.h"
 
+#include "app/LensoraApplication.h"
 #include "settings/KeyCodeTables.h"
 #include "settings/VirtualKeys.h"
 
@@ -85,8 +86,8 @@ TfASCIICodeDialog::TfASCIICodeDialog(QWidget *parent) : QDialog(parent) {
     bbCancel->setGeometry(439, 48, 75, 30);
 
     for (QComboBox *list : {cbDecCode, cbHexCode, cbCharCode, cbVirtualKeyCode})
-        connect(list, &QComboBox::activated, this, [this, list] { cbDecCodeChange(list); });
-    connect(bChooseKeyBoardButton, &QPushButton::clicked, this, &TfASCIICodeDialog::bChooseKeyBoardButtonClick);
+        connect(list, &QComboBox::activated, this, Guarded([this, list] { cbDecCodeChange(list); }));
+    connect(bChooseKeyBoardButton, &QPushButton::clicked, this, Guarded(this, &TfASCIICodeDialog::bChooseKeyBoardButtonClick));
     connect(bbOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -100,7 +101,7 @@ bool TfASCIICodeDialog::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())
-            if (const auto vk = VirtualKeyFromQtKey(key->key(), key->modifiers())) FormKeyUp(*vk, key->modifiers());
+            if (const auto vk = VirtualKeyFromQtKey(key->key(), key->modifiers())) RunGuarded([&] { FormKeyUp(*vk, key->modifiers()); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 // The device and format lists and the "Video" menu.
 
+#include "app/LensoraApplication.h"
 #include "app/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
@@ -71,7 +72,7 @@ void TfMain::acRefreshExecute() {
             formatItem->setData(j);
             formatItem->setCheckable(true);
             formatItem->setVisible(!HiddenByListingMode(format, mode));
-            connect(formatItem, &QAction::triggered, this, [this, formatItem] { miNotDeleteClick(formatItem); });
+            connect(formatItem, &QAction::triggered, this, Guarded([this, formatItem] { miNotDeleteClick(formatItem); }));
             if (formatItem->isVisible() && formatItem->text() == chosenFormat) {
                 formatItem->setChecked(true);
                 FormatIndex = j;

@@ -1,5 +1,6 @@
 // Scale, picture position, window bounds, border, menus and ApplyParameters.
 
+#include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "video/VideoWindow.h"
@@ -70,12 +71,12 @@ void TfMain::acCenterExecute() {
 
 void TfMain::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    RunGuarded([this] { FormResize(); });
 }
 
 void TfMain::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
-    WindowMoved();
+    RunGuarded([this] { WindowMoved(); });
 }
 
 void TfMain::FormResize() {
@@ -90,7 +91,7 @@ void TfMain::FormResize() {
 void TfMain::WindowMoved() { FormResize(); }
 
 void TfMain::mousePressEvent(QMouseEvent *event) {
-    FormMouseDown(event->button(), event->position().toPoint());
+    RunGuarded([&] { FormMouseDown(event->button(), event->position().toPoint()); });
     QMainWindow::mousePressEvent(event);
 }
 

@@ -47,8 +47,8 @@ using FrameHandler = std::function<void(const QImage &frame)>;
 
 // Called on the GUI thread, once per stream, when a running stream fails (a
 // camera unplugged, a format the device refused). The stream is already
-// stopped and its device released when this runs. It may throw: the exception
-// then reaches the general error handler like any handler's.
+// stopped and its device released when this runs. It must not throw: it runs
+// from the event loop, so it reports through the general error handler itself.
 using StreamErrorHandler = std::function<void(const QString &text)>;
 
 class CaptureBackend {

@@ -42,6 +42,20 @@ TEST_F(ErrorHandler, ActionsThatThrowReportOncePerTrigger) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("disk full"), QStringLiteral("disk full")}));
 }
 
+// A guarded slot reports before control returns into Qt: the emitter's own
+// frames never see the exception (they are built without exception support).
+TEST_F(ErrorHandler, GuardedSlotsReportInsideTheSlot) {
+    struct Receiver : QObject {
+        void Fail() { throw LensoraError(QStringLiteral("member")); }
+    } receiver;
+    QAction action;
+    QObject::connect(&action, &QAction::triggered, &receiver, Guarded(&receiver, &Receiver::Fail));
+    QObject::connect(&action, &QAction::triggered, &receiver, Guarded([] { throw std::runtime_error("lambda"); }));
+    QObject::connect(&action, &QAction::triggered, &receiver, Guarded([] { throw 42; }));
+    EXPECT_NO_THROW(action.trigger());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("member"), QStringLiteral("lambda"), QStringLiteral("Unknown error")}));
+}
+
 TEST_F(ErrorHandler, StartUpCodeIsGuardedToo) {
     bool ranAfter = false;
     RunGuarded([] { throw LensoraError(QStringLiteral("Cannot read \"x.ini\"")); });

@@ -85,7 +85,9 @@ TEST_F(SnapshotRun, CaptureModesAndFormats) {
         EXPECT_TRUE(added[0].endsWith(QLatin1String(c.extension))) << added[0].toStdString();
         const QImage image = Read(added[0]);
         EXPECT_EQ(image.size(), c.size) << "mode " << c.mode;
-        if (c.mode == 0 || c.mode == 3) EXPECT_EQ(MarkedCorners(image, IsRed), kTopLeftOnly) << "mode " << c.mode;
+        if (c.mode == 0 || c.mode == 3) {
+            EXPECT_EQ(MarkedCorners(image, IsRed), kTopLeftOnly) << "mode " << c.mode;
+        }
         if (c.mode == 1) {
             // The picture is 320 x 240 at 1, 1 and mirrored: its marker sits
             // at the picture's top right.
