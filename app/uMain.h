@@ -190,11 +190,12 @@ public:
     void miCheckUpdateClick();
 
     // ---- Snapshots (snapshots/SnapshotRun.cpp, snapshots/ScreenshotTimer.cpp)
-    // One shot of a run: the picture as taken (modes 0 and 3 also keep the raw
-    // frame) and, once written, nothing.
+    // One shot of a run: the picture as taken (mode 3 keeps the raw frame only
+    // while it scales it) and, once written, nothing.
     struct ShotSlot {
         QImage rawFrame;
         QImage shot;
+        qint64 frameKey = 0;   // the camera frame taken in mode 0 (QImage::cacheKey)
     };
     // The run's shots by number, made when taken and dropped when written, so
     // memory grows with the shots held, not with the count asked for.

@@ -2,15 +2,18 @@
 // against the bare writers on the same frames in the same folder, and the peak
 // memory of buffered bursts.
 //
-// The camera is a stand-in back end holding one fixed 1920x1080 camera-like
-// frame; like the GStreamer back end, every grab converts the newest RGB32
-// frame into a new RGB888 picture, so a buffered burst holds real copies.
+// The camera is a stand-in back end holding one 1920x1080 camera-like frame in
+// RGB32, shared like the GStreamer back end's frames. A burst without delay
+// outruns any camera, so its shots see the same frame, as they do here. The
+// memory table also runs each buffered burst with a new frame for every shot
+// (a camera faster than the shots), the case where a buffered run holds one
+// 24-bit copy per shot.
 //
 // Throughput: each round writes every format, buffered and not, three ways in
 // turn, each way leading in turn, in a fresh folder: the burst (F6), the same
 // grabs and writers in the run's order without the run (so the difference is
-// the run's own cost), and the bare writers on one frame in hand (the target's
-// reference). The table shows medians of process CPU time (other programs
+// the run's own cost), and the bare writers on the camera's frame in hand (the
+// target's reference). The table shows medians of process CPU time (other programs
 // share the machine), the wall-time ratio and the minor page faults per shot
 // (fresh memory is expensive on some virtual machines). Each burst names its
 // files with a stamp down to the millisecond; the "files" column counts what
@@ -57,19 +60,26 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// A running camera whose newest frame never changes.
+// A running camera with one picture: every grab sees the same frame, or with
+// `newFramePerGrab` a new frame (the same pixels, no copy) each time.
 class FixedFrameCamera : public CaptureBackend {
 public:
-    explicit FixedFrameCamera(QImage newest) : newest_(std::move(newest)) {}
+    FixedFrameCamera(QImage newest, bool newFramePerGrab)
+        : newest_(std::move(newest)), newFramePerGrab_(newFramePerGrab) {}
     void RefreshDevices() override {}
     const std::vector<CaptureDevice> &Devices() const override { return devices_; }
     void Start(int, int) override {}
     void Stop() override {}
     bool IsRunning() const override { return true; }
-    QImage GrabFrameRgb24() const override { return newest_.convertToFormat(QImage::Format_RGB888); }
+    QImage NewestFrame() const override {
+        if (!newFramePerGrab_) return newest_;
+        return QImage(newest_.constBits(), newest_.width(), newest_.height(), newest_.bytesPerLine(),
+                      newest_.format());
+    }
 
 private:
     QImage newest_;
+    bool newFramePerGrab_;
     std::vector<CaptureDevice> devices_;
 };
 
@@ -140,11 +150,11 @@ QStringList errors;
 volatile int benchmarkSink = 0;   // keeps measured work from being optimised away
 
 // The program's windows and settings, the stand-in camera running.
-void SetUpProgram() {
+void SetUpProgram(bool newFramePerGrab = false) {
     LensoraApplication::SetErrorPresenter([](const QString &text) { errors << text; });
     CreateWindows();
     FormSettings->FillValueColumn(FormSettings->DefaultSettings);
-    fMain->CaptureGraph = std::make_unique<FixedFrameCamera>(CameraLikeFrame(4, kWidth, kHeight));
+    fMain->CaptureGraph = std::make_unique<FixedFrameCamera>(CameraLikeFrame(4, kWidth, kHeight), newFramePerGrab);
     fMain->acStart->setData(1);   // the view runs
     fMain->acScreenshot->setEnabled(true);
     fMain->show();
@@ -183,8 +193,8 @@ int CountFiles(const QString &folder, const QString &prefix) {
 }
 
 // One buffered (or not) burst in this process, for the parent's memory table.
-int MemoryChild(int configIndex, bool buffered, int shots, const QString &base) {
-    SetUpProgram();
+int MemoryChild(int configIndex, bool buffered, bool newFrames, int shots, const QString &base) {
+    SetUpProgram(newFrames);
     QCoreApplication::processEvents();
     QTemporaryDir folder(QDir(base).filePath(QStringLiteral("snapshot_burst_XXXXXX")));
     ConfigureBurst(kConfigs[configIndex], buffered, shots, folder.path());
@@ -202,11 +212,11 @@ struct MemoryResult {
     int files = 0;
 };
 
-MemoryResult RunMemoryChild(int configIndex, bool buffered, int shots, const QString &base) {
+MemoryResult RunMemoryChild(int configIndex, bool buffered, bool newFrames, int shots, const QString &base) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memory-child"), QString::number(configIndex), QString::number(buffered ? 1 : 0),
+                {QStringLiteral("--memory-child"), QString::number(configIndex), QString::number(buffered ? 1 : 0), QString::number(newFrames ? 1 : 0),
                  QStringLiteral("--shots"), QString::number(shots), QStringLiteral("--dir"), base});
     MemoryResult result;
     if (!child.waitForFinished(600000) || child.exitCode() != 0) return result;
@@ -238,6 +248,7 @@ int main(int argc, char **argv) {
     QString base = QDir::tempPath();
     int childConfig = -1;
     bool childBuffered = false;
+    bool childNewFrames = false;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -245,17 +256,18 @@ int main(int argc, char **argv) {
         if (a == QLatin1String("--rounds")) rounds = std::max(1, next.toInt()), ++i;
         else if (a == QLatin1String("--shots")) shots = std::max(1, next.toInt()), ++i;
         else if (a == QLatin1String("--dir")) base = next, ++i;
-        else if (a == QLatin1String("--memory-child") && i + 2 < args.size()) {
+        else if (a == QLatin1String("--memory-child") && i + 3 < args.size()) {
             childConfig = next.toInt();
             childBuffered = args[i + 2].toInt() != 0;
-            i += 2;
+            childNewFrames = args[i + 3].toInt() != 0;
+            i += 3;
         } else {
             std::fprintf(stderr, "usage: %s [--rounds N] [--shots N] [--dir FOLDER]\n", argv[0]);
             return 1;
         }
     }
     if (childConfig >= 0 && childConfig < int(std::size(kConfigs)))
-        return MemoryChild(childConfig, childBuffered, shots, base);
+        return MemoryChild(childConfig, childBuffered, childNewFrames, shots, base);
 
     std::printf("Snapshot bursts: %d shots of %dx%d, mode 0, delay 0, %d rounds interleaved, folder %s\n", shots,
                 kWidth, kHeight, rounds, qPrintable(base));
@@ -265,21 +277,26 @@ int main(int argc, char **argv) {
     const double budgetMb = 1.1 * shots * double(kWidth) * kHeight * 3 / 1e6;
     std::printf("\nPeak memory (child process per burst; budget 1.1 x %d x %d x %d x 3 = %.0f MB above idle)\n", shots,
                 kWidth, kHeight, budgetMb);
-    std::printf("%-10s %-9s %10s %10s %12s %10s %6s %s\n", "format", "buffered", "idle MB", "peak MB",
-                "peak-idle MB", "after MB", "files", "within budget");
+    std::printf("%-10s %-9s %-7s %10s %10s %12s %10s %6s %s\n", "format", "buffered", "frames", "idle MB",
+                "peak MB", "peak-idle MB", "after MB", "files", "within budget");
     bool memoryMet = true;
-    const auto memoryRow = [&](int c, bool buffered) {
-        const MemoryResult m = RunMemoryChild(c, buffered, shots, base);
+    const auto memoryRow = [&](int c, bool buffered, bool newFrames) {
+        const MemoryResult m = RunMemoryChild(c, buffered, newFrames, shots, base);
         const double rise = (m.peak - m.idle) * 1024.0 / 1e6;
         const bool ok = m.idle > 0 && rise <= budgetMb;
         if (buffered) memoryMet = memoryMet && ok;
-        std::printf("%-10s %-9s %10.1f %10.1f %12.1f %10.1f %6d %s\n", kConfigs[c].label, buffered ? "yes" : "no",
+        std::printf("%-10s %-9s %-7s %10.1f %10.1f %12.1f %10.1f %6d %s\n", kConfigs[c].label,
+                    buffered ? "yes" : "no", newFrames ? "new" : "same",
                     m.idle * 1024.0 / 1e6, m.peak * 1024.0 / 1e6, rise, m.after * 1024.0 / 1e6, m.files,
                     m.idle < 0 ? "child failed" : ok ? "yes" : "NO");
         std::fflush(stdout);
     };
-    for (int c = 0; c < int(std::size(kConfigs)); ++c) memoryRow(c, true);
-    memoryRow(0, false);
+    for (int c = 0; c < int(std::size(kConfigs)); ++c) {
+        memoryRow(c, true, false);
+        memoryRow(c, true, true);
+    }
+    memoryRow(0, false, true);
+    std::printf("  frames: every shot sees the same camera frame, or a new one.\n");
 
     SetUpProgram();
     QCoreApplication::processEvents();
@@ -305,15 +322,15 @@ int main(int argc, char **argv) {
                 munmap(fresh, size);
             }).cpu);
         }
-        std::printf("\nPer shot besides the writer (median CPU): grab %.2f ms (RGB32 -> RGB888, as the camera back "
-                    "end does; memory reused), file name %.3f ms.\nFirst touch of a fresh %dx%dx3 picture: %.1f ms "
+        std::printf("\nPer shot besides the writer (median CPU): a 24-bit copy of a new frame, as a buffered burst "
+                    "makes, %.2f ms (memory reused), file name %.3f ms.\nFirst touch of a fresh %dx%dx3 picture: %.1f ms "
                     "(%.1f us per 4 kB page).\n",
                     Median(grab) * 1e3, Median(name) * 1e3, kWidth, kHeight, Median(touch) * 1e3,
                     Median(touch) * 1e6 / (kWidth * kHeight * 3 / 4096.0));
     }
 
-    // The bare writers get the very pixels a grab gives.
-    const QImage frame = fMain->CaptureGraph->GrabFrameRgb24();
+    // The bare writers get the camera's frame as it comes.
+    const QImage frame = fMain->CaptureGraph->NewestFrame();
     std::vector<Row> rows(std::size(kConfigs) * 2);
     for (int r = 0; r < rounds; ++r) {
         for (int c = 0; c < int(std::size(kConfigs)); ++c) {
@@ -336,15 +353,25 @@ int main(int argc, char **argv) {
                     // the run: what is left is the run's own cost.
                     [&] {
                         if (buffered) {
+                            // One 24-bit copy per frame, shared by the shots
+                            // that see it.
                             std::vector<QImage> held;
-                            for (int i = 0; i < shots; ++i) held.push_back(fMain->CaptureGraph->GrabFrameRgb24());
+                            qint64 heldFrame = 0;
+                            for (int i = 0; i < shots; ++i) {
+                                const QImage newest = fMain->CaptureGraph->NewestFrame();
+                                if (held.empty() || newest.cacheKey() != heldFrame)
+                                    held.push_back(newest.convertToFormat(QImage::Format_RGB888));
+                                else
+                                    held.push_back(held.back());
+                                heldFrame = newest.cacheKey();
+                            }
                             for (int i = 0; i < shots; ++i) {
                                 WriteBare(config, held[size_t(i)], path("grab", i));
                                 held[size_t(i)] = QImage();
                             }
                         } else {
                             for (int i = 0; i < shots; ++i)
-                                WriteBare(config, fMain->CaptureGraph->GrabFrameRgb24(), path("grab", i));
+                                WriteBare(config, fMain->CaptureGraph->NewestFrame(), path("grab", i));
                         }
                     },
                     [&] {
@@ -368,7 +395,7 @@ int main(int argc, char **argv) {
 
     std::printf("\nThroughput in shots per second of CPU time, medians of %d rounds.\n"
                 "  burst: F6 through the run; grab+write: the same grabs and writers in the run's order without\n"
-                "  the run; bare: the writers on one frame in hand. Target: burst/bare >= 0.90.\n",
+                "  the run; bare: the writers on the camera's frame in hand. Target: burst/bare >= 0.90.\n",
                 rounds);
     std::printf("%-10s %-4s %8s %10s %8s %11s %11s %11s %11s %6s\n", "format", "buf", "burst", "grab+write", "bare",
                 "burst/bare", "burst/g+w", "wall b/bare", "faults/shot", "files");

@@ -10,26 +10,57 @@
 #include "video/Placement.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
-#include <cstdio>
+#include <QTimer>
 
 namespace {
 
 // A command that arrives while a run lets events through is dropped.
 bool shotRunActive = false;
+// The names of the run's shots that had no picture, reported when it ends.
+QStringList shotsWithoutPicture;
 
 enum CaptureMode { kOriginalPhoto = 0, kVisibleOnWindow = 1, kFullScreen = 2, kScaledFrame = 3 };
 
 void HandleWaitingEvents() { QCoreApplication::processEvents(); }
+
+// The camera's newest frame. A camera needs a moment after it starts: while it
+// runs without a frame yet, this waits for the first one, handling events, for
+// at most 3 seconds.
+QImage NewestCameraFrame(const CaptureBackend *camera) {
+    if (camera == nullptr) return {};
+    QImage frame = camera->NewestFrame();
+    if (!frame.isNull() || !camera->IsRunning()) return frame;
+    const QDeadlineTimer deadline(3000);
+    QTimer wakeUp;   // the wait below also ends when no event comes
+    wakeUp.start(20);
+    while (frame.isNull() && camera->IsRunning() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        frame = camera->NewestFrame();
+    }
+    return frame;
+}
+
+QString NoPictureReason(int mode) {
+    switch (mode) {
+    case kOriginalPhoto:
+    case kScaledFrame: return QStringLiteral("the camera has delivered no picture");
+    case kVisibleOnWindow:
+    case kFullScreen: return QStringLiteral("the screen could not be read");
+    default: return QStringLiteral("there is no capture mode %1").arg(mode);
+    }
+}
 
 }  // namespace
 
 void TfMain::acScreenshotExecute() {
     if (shotRunActive) return;
     shotRunActive = true;
+    shotsWithoutPicture.clear();
     BusyCursor busy;
     // Released on every path, a failed write included: the pictures, then
     // the flag. Files written before a failure stay.
@@ -62,17 +93,43 @@ void TfMain::acScreenshotExecute() {
             WriteShot(i);
         }
     }
+    // A run that wrote less than asked never ends as if it had succeeded.
+    if (!shotsWithoutPicture.isEmpty()) {
+        const QString first = shotsWithoutPicture.first();
+        const qsizetype missing = shotsWithoutPicture.size();
+        shotsWithoutPicture.clear();
+        throw LensoraError(QStringLiteral("No picture for %1 of %2 shots (the first: \"%3\"), nothing written for "
+                                          "them: %4.")
+                               .arg(missing)
+                               .arg(count)
+                               .arg(first, NoPictureReason(GetParamInt(15))));
+    }
 }
 
 void TfMain::TakeShot(int i) {
     const int delayMs = GetParamInt(21);
     if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));   // blocks, as intended
 
+    // A buffered run holds its pictures until the writes: as new 24-bit
+    // pictures, never as the camera's own buffers. A shot written at once is
+    // the frame itself (the writers read RGB32 in place).
+    const bool held = GetParamInt(22) != 0;
     ShotSlot &slot = ShotSlots[i];
     switch (GetParamInt(15)) {
-    case kOriginalPhoto:
-        if (CaptureGraph) slot.shot = CaptureGraph->GrabFrameRgb24();
+    case kOriginalPhoto: {
+        const QImage frame = NewestCameraFrame(CaptureGraph.get());
+        if (frame.isNull()) break;
+        slot.frameKey = frame.cacheKey();
+        const auto previous = ShotSlots.find(i - 1);
+        if (held && previous != ShotSlots.end() && previous->second.frameKey == slot.frameKey) {
+            // A burst without delay often sees one frame several times: the
+            // same picture is held once.
+            slot.shot = previous->second.shot;
+        } else {
+            slot.shot = held ? frame.convertToFormat(QImage::Format_RGB888) : frame;
+        }
         break;
+    }
     case kVisibleOnWindow: {
         // What the client area shows at the panel's size, the video included
         // (flipped when the view is).
@@ -85,19 +142,22 @@ void TfMain::TakeShot(int i) {
         break;
     }
     case kFullScreen:
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            slot.shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB888);
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QImage grabbed = screen->grabWindow(0).toImage();
+            slot.shot = held ? grabbed.convertToFormat(QImage::Format_RGB888) : grabbed;
+        }
         break;
     case kScaledFrame: {
-        if (!CaptureGraph) break;
-        slot.rawFrame = CaptureGraph->GrabFrameRgb24();
+        slot.rawFrame = NewestCameraFrame(CaptureGraph.get());
         if (slot.rawFrame.isNull()) break;
         // The size the live view shows the frame at.
         const int w = ScalePercent == 0 ? width() : ScaledLength(slot.rawFrame.width(), ScalePercent);
         const int h = ScalePercent == 0 ? height() : ScaledLength(slot.rawFrame.height(), ScalePercent);
-        slot.shot = w > 0 && h > 0
-            ? slot.rawFrame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            : QImage();
+        if (w > 0 && h > 0) {
+            slot.shot = slot.rawFrame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (held) slot.shot = slot.shot.convertToFormat(QImage::Format_RGB888);
+        }
+        slot.rawFrame = QImage();
         break;
     }
     default:
@@ -112,8 +172,9 @@ void TfMain::WriteShot(int i) {
     const QImage shot = ShotSlots[i].shot;
     ShotSlots.erase(i);   // written or not, its memory is free again
     if (shot.isNull()) {
-        // No frame yet (or no such mode): nothing to write; say so for scripts.
-        std::fprintf(stderr, "Lensora: no picture for %s, nothing written\n", name.toLocal8Bit().constData());
+        // No picture (no frame yet, or no such mode): nothing to write; the
+        // run reports it when it ends.
+        shotsWithoutPicture << name;
         return;
     }
     switch (format) {

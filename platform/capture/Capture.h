@@ -82,11 +82,19 @@ public:
 
     virtual bool IsRunning() const = 0;
 
-    // The newest frame of the running stream as a new image in 24-bit RGB
-    // (QImage::Format_RGB888) of the source size, unflipped; a null image when
-    // stopped or before the first frame. Reads the newest frame even while the
-    // GUI thread is busy and frame deliveries wait.
-    virtual QImage GrabFrameRgb24() const = 0;
+    // The newest frame of the running stream as the frame handler gets it
+    // (QImage::Format_RGB32, the source size, unflipped), sharing the stream's
+    // buffer: no copy, and the stream never writes into a buffer still held.
+    // A null image when stopped or before the first frame. Reads the newest
+    // frame even while the GUI thread is busy and frame deliveries wait.
+    virtual QImage NewestFrame() const = 0;
+
+    // The newest frame as a new picture in 24-bit RGB (QImage::Format_RGB888),
+    // as a sample grabber gives it; null as above.
+    QImage GrabFrameRgb24() const {
+        const QImage newest = NewestFrame();
+        return newest.isNull() ? QImage() : newest.convertToFormat(QImage::Format_RGB888);
+    }
 };
 
 // The back end of this system; call after the QApplication exists (queued

@@ -266,11 +266,7 @@ public:
 
     bool IsRunning() const override { return stream_ != nullptr; }
 
-    QImage GrabFrameRgb24() const override {
-        if (!stream_) return {};
-        const QImage newest = stream_->Frames().Newest();
-        return newest.isNull() ? QImage() : newest.convertToFormat(QImage::Format_RGB888);
-    }
+    QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest() : QImage(); }
 
 private:
     bool IsCurrent(quint64 generation) const {

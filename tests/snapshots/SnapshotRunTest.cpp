@@ -116,6 +116,35 @@ TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     EXPECT_TRUE(fMain->ShotSlots.empty());
 }
 
+// A shot right after Start waits for the camera's first frame; a run that
+// has nothing to write for a shot says so once, at its end.
+TEST_F(SnapshotRun, ShotsWithoutAPicture) {
+    SetParamInt(15, 0);
+    SetParamInt(20, 2);
+    for (int buffered : {0, 1}) {
+        fMain->StopVideo();
+        fMain->acStartExecute();
+        ASSERT_TRUE(fMain->VideoWindow->Frame().isNull());
+        SetParamInt(22, buffered);
+        const QString name = buffered ? QStringLiteral("shot_b.bmp") : QStringLiteral("shot_a.bmp");
+        SetParamText(18, buffered ? QStringLiteral("'b'") : QStringLiteral("'a'"));   // both shots: one name
+        Shoot();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        ASSERT_TRUE(Files().contains(name)) << buffered;
+        EXPECT_EQ(Read(name).size(), QSize(640, 480));
+    }
+
+    SetParamInt(15, 7);
+    SetParamInt(20, 3);
+    const qsizetype before = Files().size();
+    Shoot();
+    EXPECT_EQ(Files().size(), before);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("No picture for 3 of 3 shots"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("there is no capture mode 7."))) << errors[0].toStdString();
+    EXPECT_TRUE(fMain->ShotSlots.empty());
+}
+
 TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
     StartView();
     SetParamText(18, QStringLiteral("HHNNSSZZZ"));

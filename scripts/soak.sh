@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# A soak of the real program: live view of "Virtual Camera 1" at YUY2 1280x720
+# under a private Xvfb, with a buffered burst of 5 JPEG shots (F6, as a user
+# presses it) every 10 seconds. Samples the resident memory every 10 seconds,
+# then checks every shot file. Passes when the memory grows by less than
+# 2 MiB after the first minute and every shot asked for is a complete file.
+#   scripts/soak.sh [seconds]        (default 600; a build in build/ is used)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${1:-600}
+interval=10
+shots_per_burst=5
+
+cmake --build build >/dev/null
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+export DISPLAY=":$display_number"
+unset QT_QPA_PLATFORM
+export GST_PLUGIN_PATH=$root/build/testcams
+
+# A copy of its own, so that its profile stays in the work folder.
+cp build/Lensora "$work/Lensora"
+echo 'http://127.0.0.1:9/update.php' >"$work/update-endpoint.txt"
+mkdir "$work/shots"
+format='Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits'
+# Auto start, camera frames (mode 0) as JPEG at quality 100 (a few ms each, so
+# the millisecond stamps of a burst's writes differ), 5 shots 20 ms apart,
+# buffered.
+params="1=Virtual Camera 1&2=$format&11=1&13=100&14=1&15=0&18=HHNNSSZZZ&19=$work/shots/soak_*"
+params+="&20=$shots_per_burst&21=20&22=1"
+"$work/Lensora" "-parameters=$params" >"$work/stdout.log" 2>"$work/stderr.log" &
+app_pid=$!
+
+window=
+for _ in $(seq 1 200); do
+  window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended: $(cat "$work/stderr.log")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no Lensora window appeared"
+
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+
+echo "Soak: $seconds s, a burst of $shots_per_burst every $interval s, Lensora pid $app_pid"
+echo "time_s,rss_kib,files"
+bursts=0
+rss_at_minute=
+rss_max_after_minute=0
+start=$SECONDS
+while [ $((SECONDS - start)) -lt "$seconds" ]; do
+  kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended during the soak: $(cat "$work/stderr.log")"
+  xdotool windowfocus --sync "$window"
+  xdotool key F6
+  bursts=$((bursts + 1))
+  sleep "$interval"
+  elapsed=$((SECONDS - start))
+  rss=$(rss_kib)
+  files=$(find "$work/shots" -name 'soak_*.jpg' | wc -l)
+  echo "$elapsed,$rss,$files"
+  if [ "$elapsed" -ge 60 ]; then
+    [ -n "$rss_at_minute" ] || rss_at_minute=$rss
+    [ "$rss" -gt "$rss_max_after_minute" ] && rss_max_after_minute=$rss
+  fi
+done
+
+xdotool windowfocus --sync "$window"
+xdotool key F10
+for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Lensora did not end after F10"
+app_pid=
+
+# Every shot is a whole JPEG: it starts with FF D8 and ends with FF D9.
+expected=$((bursts * shots_per_burst))
+complete=0
+for f in "$work"/shots/soak_*.jpg; do
+  [ -e "$f" ] || continue
+  [ "$(head -c 2 "$f" | od -An -tx1 | tr -d ' ')" = ffd8 ] &&
+    [ "$(tail -c 2 "$f" | od -An -tx1 | tr -d ' ')" = ffd9 ] && complete=$((complete + 1))
+done
+leftovers=$(find "$work/shots" -type f ! -name 'soak_*.jpg' | wc -l)
+errors=$(grep -c '^Lensora:' "$work/stderr.log" || true)
+
+growth=$(( ${rss_max_after_minute:-0} - ${rss_at_minute:-0} ))
+echo
+echo "bursts: $bursts, shots asked: $expected, complete files: $complete, other files: $leftovers, errors: $errors"
+echo "resident memory: ${rss_at_minute:-?} KiB after the first minute, at most $rss_max_after_minute KiB later:" \
+  "growth $growth KiB (limit 2048)"
+ok=1
+[ "$complete" -eq "$expected" ] || { echo "files lost: $((expected - complete))"; ok=0; }
+[ "$leftovers" -eq 0 ] || { echo "temporary or stray files left: $leftovers"; ok=0; }
+[ "$errors" -eq 0 ] || { echo "errors reported:"; grep '^Lensora:' "$work/stderr.log"; ok=0; }
+if [ "$seconds" -gt 60 ] && [ "$growth" -ge 2048 ]; then echo "memory grew by 2 MiB or more"; ok=0; fi
+[ "$ok" = 1 ] && echo "PASS" || { echo "FAIL"; exit 1; }
