@@ -57,7 +57,7 @@ void TfMain::FormCreate() {
     // command then reports why.
     RunGuarded([this] {
         CaptureGraph = CreateCaptureBackend(
-            [this](const QImage &frame) { VideoWindow->SetFrame(frame); },
+            [this](const VideoFrame &frame) { VideoWindow->SetFrame(frame); },
             [this](const QString &text) {
                 RunGuarded([&] {
                     StopVideo();

@@ -110,9 +110,9 @@ void TfMain::TakeShot(int i) {
     const int delayMs = GetParamInt(21);
     if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));   // blocks, as intended
 
-    // A buffered run holds its pictures until the writes: as new 24-bit
-    // pictures, never as the camera's own buffers. A shot written at once is
-    // the frame itself (the writers read RGB32 in place).
+    // A buffered run holds its pictures until the writes, as 24-bit pictures
+    // (three bytes a pixel). A shot written at once is the frame's RGB32
+    // picture itself, which the writers read in place.
     const bool held = GetParamInt(22) != 0;
     ShotSlot &slot = ShotSlots[i];
     switch (GetParamInt(15)) {

@@ -1,5 +1,6 @@
 #include "video/VideoWindow.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
@@ -36,13 +37,15 @@ VideoWindowWidget::VideoWindowWidget(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VideoWindowWidget::SetFrame(const QImage &frame) {
+void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
     frame_ = frame;
     update();
 }
 
 void VideoWindowWidget::ClearFrame() {
-    frame_ = QImage();
+    frame_ = VideoFrame();
+    picture_ = QImage();
+    pictureFrame_ = 0;
     update();
 }
 
@@ -59,12 +62,63 @@ void VideoWindowWidget::paintEvent(QPaintEvent *) {
     }
     const bool mirrored = flipMode_ == 1 || flipMode_ == 3;
     const bool upsideDown = flipMode_ == 2 || flipMode_ == 3;
-    QTransform flip;
-    if (mirrored) flip.translate(width(), 0).scale(-1, 1);
-    if (upsideDown) flip.translate(0, height()).scale(1, -1);
-    painter.setTransform(flip);
-    painter.drawImage(rect(), frame_);
+    if (mirrored || upsideDown || !PaintIntoTarget(painter)) {
+        QTransform flip;
+        if (mirrored) flip.translate(width(), 0).scale(-1, 1);
+        if (upsideDown) flip.translate(0, height()).scale(1, -1);
+        painter.setTransform(flip);
+        painter.drawImage(rect(), Picture());
+    }
 #ifdef LENSORA_BENCH_FRAME_COUNTER
     paintedFrames.Count();
 #endif
+}
+
+// Converts the frame straight into the pixels the painter paints on, when
+// those are a plain 32-bit picture that the widget covers unscaled and the
+// part of it to paint is one rectangle (the widget may stick out of its
+// parent). False, with nothing written, otherwise.
+bool VideoWindowWidget::PaintIntoTarget(QPainter &painter) {
+    QPaintEngine *engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    const QImage &target = *static_cast<const QImage *>(device);
+    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // A translation only: no device pixel ratio, no transform.
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate) return false;
+    const QRect area = toDevice.mapRect(rect());
+    QRegion visible = QRegion(area) & target.rect();
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty()) visible &= clip;
+    if (visible.isEmpty()) return true;   // nothing of it shows
+    if (visible.rectCount() != 1) return false;
+    const QRect shown = visible.boundingRect();
+
+    // The part of the frame that lands there (the whole pixels it touches
+    // when the picture is scaled).
+    const QRect inWidget = shown.translated(-area.topLeft());
+    const qint64 fw = frame_.size().width(), fh = frame_.size().height();
+    const qint64 aw = area.width(), ah = area.height();
+    const qint64 x0 = inWidget.x() * fw / aw, x1 = ((inWidget.x() + inWidget.width()) * fw + aw - 1) / aw;
+    const qint64 y0 = inWidget.y() * fh / ah, y1 = ((inWidget.y() + inWidget.height()) * fh + ah - 1) / ah;
+    const QRect source(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+
+    // Written in place: the painter's own picture, not a copy of it (bits()
+    // would detach it from the window's backing store).
+    uchar *bits = const_cast<uchar *>(target.constScanLine(shown.y())) + shown.x() * 4;
+    frame_.ConvertInto(bits, target.bytesPerLine(), shown.size(), source);
+    return true;
+}
+
+// The frame as an RGB32 picture of its own size, kept while the frame stays.
+const QImage &VideoWindowWidget::Picture() {
+    if (pictureFrame_ != frame_.cacheKey()) {
+        if (picture_.size() != frame_.size()) picture_ = QImage(frame_.size(), QImage::Format_RGB32);
+        frame_.ConvertInto(picture_.bits(), picture_.bytesPerLine(), picture_.size());
+        pictureFrame_ = frame_.cacheKey();
+    }
+    return picture_;
 }

@@ -4,20 +4,29 @@
 // kept), black while it has none. The flip is a painter transform, done in
 // the display only, so the frames themselves stay as the camera delivers them.
 // Being a normal widget, it shows in QWidget::grab() of its parents.
+//
+// Unflipped and wholly visible, the frame is converted from the camera's
+// format straight into the window's pixels (no copy in between); otherwise it
+// is converted once into a picture of its own size that the painter draws.
+
+#include "platform/VideoFrame.h"
 
 #include <QImage>
 #include <QWidget>
+
+class QPainter;
 
 class VideoWindowWidget : public QWidget {
 public:
     explicit VideoWindowWidget(QWidget *parent = nullptr);
 
-    // Shows `frame` from the next paint on; the widget keeps a shallow copy
-    // until the next frame or ClearFrame.
-    void SetFrame(const QImage &frame);
+    // Shows `frame` from the next paint on; the widget keeps it until the
+    // next frame or ClearFrame.
+    void SetFrame(const VideoFrame &frame);
+    void SetFrame(const QImage &picture) { SetFrame(VideoFrame(picture)); }
     // Back to black, releasing the frame.
     void ClearFrame();
-    const QImage &Frame() const { return frame_; }
+    const VideoFrame &Frame() const { return frame_; }
 
     // 1 mirrored left to right, 2 upside down, 3 both; any other value shows
     // the picture as delivered.
@@ -28,6 +37,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage frame_;
+    bool PaintIntoTarget(QPainter &painter);
+    const QImage &Picture();
+
+    VideoFrame frame_;
     int flipMode_ = 0;
+    QImage picture_;          // the frame in RGB32, for painting it flipped or clipped
+    qint64 pictureFrame_ = 0;  // the frame picture_ holds (VideoFrame::cacheKey)
 };

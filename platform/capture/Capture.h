@@ -10,6 +10,8 @@
 // on threads of its own, which never call the handlers below and never touch a
 // widget; frames and errors reach the GUI thread by queued calls.
 
+#include "platform/VideoFrame.h"
+
 #include <QImage>
 #include <QString>
 
@@ -40,10 +42,10 @@ struct CaptureDevice {
     std::vector<VideoFormat> formats;  // in the device's order
 };
 
-// Called on the GUI thread with the newest frame: QImage::Format_RGB32, the
-// source size, unflipped. The image shares the stream's buffer (no copy); keep
-// it as long as needed, the buffer is released with the last copy.
-using FrameHandler = std::function<void(const QImage &frame)>;
+// Called on the GUI thread with the newest frame: the source size, unflipped,
+// in the camera's own pixel format. The frame shares the stream's buffer (no
+// copy); keep it as long as needed, the buffer is released with the last copy.
+using FrameHandler = std::function<void(const VideoFrame &frame)>;
 
 // Called on the GUI thread, once per stream, when a running stream fails (a
 // camera unplugged, a format the device refused). The stream is already
@@ -82,9 +84,9 @@ public:
 
     virtual bool IsRunning() const = 0;
 
-    // The newest frame of the running stream as the frame handler gets it
-    // (QImage::Format_RGB32, the source size, unflipped), sharing the stream's
-    // buffer: no copy, and the stream never writes into a buffer still held.
+    // The newest frame of the running stream as a QImage::Format_RGB32
+    // picture of the source size, unflipped, converted once per frame: every
+    // call until the next frame gives the same picture (equal cacheKey).
     // A null image when stopped or before the first frame. Reads the newest
     // frame even while the GUI thread is busy and frame deliveries wait.
     virtual QImage NewestFrame() const = 0;

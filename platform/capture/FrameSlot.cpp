@@ -6,8 +6,8 @@
 FrameSlot::FrameSlot(std::function<void()> requestCollect)
     : requestCollect_(std::move(requestCollect)) {}
 
-void FrameSlot::Offer(QImage frame) {
-    QImage replaced;  // released outside the lock: that unmaps a buffer
+void FrameSlot::Offer(VideoFrame frame) {
+    VideoFrame replaced;  // released outside the lock: that unmaps a buffer
     {
         QMutexLocker lock(&mutex_);
         replaced = std::exchange(newest_, std::move(frame));
@@ -15,14 +15,14 @@ void FrameSlot::Offer(QImage frame) {
     if (!collectRequested_.exchange(true)) requestCollect_();
 }
 
-QImage FrameSlot::Collect() {
+VideoFrame FrameSlot::Collect() {
     // Re-armed before reading, so a frame offered from now on asks again.
     collectRequested_ = false;
     QMutexLocker lock(&mutex_);
     return newest_;
 }
 
-QImage FrameSlot::Newest() const {
+VideoFrame FrameSlot::Newest() const {
     QMutexLocker lock(&mutex_);
     return newest_;
 }

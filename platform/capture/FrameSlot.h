@@ -3,7 +3,8 @@
 // thread without a queue: a new frame replaces the one not yet collected, and
 // the GUI thread is asked to collect at most once until it does.
 
-#include <QImage>
+#include "platform/VideoFrame.h"
+
 #include <QMutex>
 
 #include <atomic>
@@ -17,18 +18,18 @@ public:
     explicit FrameSlot(std::function<void()> requestCollect);
 
     // Streaming thread: keeps `frame` as the newest.
-    void Offer(QImage frame);
+    void Offer(VideoFrame frame);
 
     // GUI thread, from the requested call: the newest frame (null when none),
     // and later frames may ask again.
-    QImage Collect();
+    VideoFrame Collect();
 
     // Any thread: the newest frame, left in the slot (snapshots).
-    QImage Newest() const;
+    VideoFrame Newest() const;
 
 private:
     mutable QMutex mutex_;
-    QImage newest_;
+    VideoFrame newest_;
     std::atomic<bool> collectRequested_{false};
     std::function<void()> requestCollect_;
 };

@@ -1,11 +1,14 @@
 // The capture back end on GStreamer: devices and their formats from a
 // GstDeviceMonitor, and per running stream one pipeline
-//   device -> capsfilter -> [jpegdec] -> [deinterlace] -> videoconvert -> appsink
-// whose BGRx frames reach the GUI thread through a FrameSlot.
+//   device -> capsfilter -> [jpegdec] -> [deinterlace] -> appsink
+// whose raw frames reach the GUI thread through a FrameSlot. They stay in the
+// camera's format: the window converts them into its own pixels as it shows
+// them (one conversion per frame, where a videoconvert here would add a copy).
 
 #include "app/LensoraError.h"
 #include "platform/capture/Capture.h"
 #include "platform/capture/FrameSlot.h"
+#include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstFormatList.h"
 #include "platform/capture/GstHandle.h"
 
@@ -34,26 +37,6 @@ GstRef<GstElement> MakeElement(const char *factory) {
                 .arg(QString::fromLatin1(factory)));
     }
     return element;
-}
-
-void ReleaseMappedSample(void *mapped) { delete static_cast<MappedVideoSample *>(mapped); }
-
-// The sample's BGRx picture as an image over the mapped buffer, without a copy;
-// the image's last copy unmaps the buffer and releases the sample.
-QImage WrapSample(GstRef<GstSample> sample) {
-    GstCaps *caps = gst_sample_get_caps(sample.get());
-    GstVideoInfo info;
-    if (caps == nullptr || !gst_video_info_from_caps(&info, caps)) return {};
-    auto mapped = std::make_unique<MappedVideoSample>(std::move(sample), info);
-    if (!mapped->IsMapped()) return {};
-    const GstVideoFrame &frame = mapped->Frame();
-    QImage image(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                 GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                 GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32,
-                 ReleaseMappedSample, mapped.get());
-    if (image.isNull()) return {};
-    mapped.release();  // now the image's
-    return image;
 }
 
 // One opened device and its running pipeline. Made and destroyed on the GUI
@@ -101,7 +84,6 @@ public:
             // One frame per frame: the default "all" doubles the rate.
             gst_util_set_object_arg(G_OBJECT(chain.back().get()), "fields", "top");
         }
-        chain.push_back(MakeElement("videoconvert"));
         chain.push_back(MakeSink());
 
         for (const auto &element : chain) gst_bin_add(GST_BIN(pipeline_.get()), element.get());
@@ -127,9 +109,11 @@ public:
 private:
     GstRef<GstElement> MakeSink() {
         GstRef<GstElement> sink = MakeElement("appsink");
-        GstRef<GstCaps> bgrx(gst_caps_from_string("video/x-raw,format=BGRx"), RefMode::Take);
+        // Any raw format in plain memory: the frames are converted as they are
+        // shown.
+        GstRef<GstCaps> raw(gst_caps_from_string("video/x-raw"), RefMode::Take);
         // Only the newest frame counts: no queue, no waiting for the clock.
-        g_object_set(sink.get(), "caps", bgrx.get(), "max-buffers", 1u, "drop", TRUE, "sync",
+        g_object_set(sink.get(), "caps", raw.get(), "max-buffers", 1u, "drop", TRUE, "sync",
                      FALSE, "enable-last-sample", FALSE, nullptr);
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = &GstStream::OnNewSample;
@@ -142,8 +126,8 @@ private:
         auto *self = static_cast<GstStream *>(data);
         GstRef<GstSample> sample(gst_app_sink_pull_sample(sink), RefMode::Take);
         if (!sample) return GST_FLOW_FLUSHING;
-        QImage frame = WrapSample(std::move(sample));
-        if (!frame.isNull()) self->frames_.Offer(std::move(frame));
+        if (auto pixels = GstFramePixels::FromSample(std::move(sample)))
+            self->frames_.Offer(VideoFrame(std::move(pixels)));
         return GST_FLOW_OK;
     }
 
@@ -266,7 +250,7 @@ public:
 
     bool IsRunning() const override { return stream_ != nullptr; }
 
-    QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest() : QImage(); }
+    QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest().ToImage() : QImage(); }
 
 private:
     bool IsCurrent(quint64 generation) const {
@@ -275,7 +259,7 @@ private:
 
     void DeliverFrame(quint64 generation) {
         if (!IsCurrent(generation)) return;  // a stream stopped since
-        const QImage frame = stream_->Frames().Collect();
+        const VideoFrame frame = stream_->Frames().Collect();
         if (!frame.isNull() && onFrame_) onFrame_(frame);
     }
 

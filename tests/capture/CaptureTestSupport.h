@@ -45,8 +45,9 @@ class RecordingBackend {
 public:
     RecordingBackend()
         : backend_(CreateCaptureBackend(
-              [this](const QImage &frame) {
-                  lastFrame = frame;
+              [this](const VideoFrame &frame) {
+                  lastVideoFrame = frame;
+                  lastFrame = frame.ToImage();
                   ++frameCount;
               },
               [this](const QString &text) { errors << text; })) {}
@@ -69,7 +70,8 @@ public:
         return WaitUntil([&] { return frameCount > seen; }, timeoutMs);
     }
 
-    QImage lastFrame;
+    VideoFrame lastVideoFrame;   // as delivered
+    QImage lastFrame;            // its RGB32 picture
     int frameCount = 0;
     QStringList errors;
 

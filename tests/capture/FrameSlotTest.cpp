@@ -10,13 +10,13 @@
 namespace {
 
 // A 1x1 frame that carries `n` in its pixel.
-QImage NumberedFrame(int n) {
+VideoFrame NumberedFrame(int n) {
     QImage frame(1, 1, QImage::Format_RGB32);
     frame.setPixel(0, 0, static_cast<QRgb>(n));
-    return frame;
+    return VideoFrame(frame);
 }
 
-int NumberOf(const QImage &frame) { return static_cast<int>(frame.pixel(0, 0) & 0xffffff); }
+int NumberOf(const VideoFrame &frame) { return static_cast<int>(frame.ToImage().pixel(0, 0) & 0xffffff); }
 
 TEST(FrameSlot, AsksOnceUntilCollectedAndHandsTheNewest) {
     int requests = 0;

@@ -105,4 +105,39 @@ TEST(VideoWindow, ShowsALiveFrameMirrored) {
     EXPECT_EQ(MarkedCorners(grabbed, IsRed), (std::array<bool, 4>{false, true, false, false}));
 }
 
+// Unflipped and whole, a camera frame is converted straight into the pixels
+// painted on: right way up, scaled, at its place, nothing around it touched,
+// and the same picture as the painter draws in the other cases.
+TEST(VideoWindow, ConvertsALiveFrameStraightIntoItsPlace) {
+    RecordingBackend backend;
+    backend->RefreshDevices();
+    const int camera = backend.IndexOf(QStringLiteral("Virtual Camera 1"));
+    ASSERT_NE(camera, -1) << "no virtual cameras";
+    backend->Start(camera, 0);   // YUY2 640x480
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    backend->Stop();
+
+    VideoWindowWidget video;
+    video.resize(320, 240);
+    video.SetFrame(backend.lastVideoFrame);
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage target(400, 300, format);
+        target.fill(kWhite);
+        video.render(&target, QPoint(40, 30));
+        const QImage shown = target.copy(40, 30, 320, 240).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(MarkedCorners(shown, IsRed), kTopLeftOnly) << format;
+        for (const QPoint outside : {QPoint(39, 29), QPoint(360, 270), QPoint(39, 150), QPoint(200, 270)})
+            EXPECT_EQ(target.pixel(outside), kWhite) << format << " at " << outside.x() << "," << outside.y();
+        EXPECT_EQ(target.pixel(40, 30) >> 24, 0xffu) << "opaque";
+
+        // The painter's way: the frame's picture drawn stretched.
+        const QImage drawn = backend.lastFrame.scaled(320, 240);
+        int differing = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (qAbs(qGreen(shown.pixel(x, y)) - qGreen(drawn.pixel(x, y))) > 8) ++differing;
+        EXPECT_LT(differing, 320 * 240 / 50) << format;
+    }
+}
+
 }  // namespace
