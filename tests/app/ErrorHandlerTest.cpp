@@ -33,7 +33,7 @@ TEST_F(ErrorHandler, AThrowingHandlerShowsItsTextAndEventsGoOn) {
 
 TEST_F(ErrorHandler, ActionsThatThrowReportOncePerTrigger) {
     QAction action;
-    QObject::connect(&action, &QAction::triggered, [] { throw std::runtime_error("disk full"); });
+    QObject::connect(&action, &QAction::triggered, &action, Guarded([] { throw std::runtime_error("disk full"); }));
     int after = 0;
     QTimer::singleShot(0, [&] { action.trigger(); });
     QTimer::singleShot(0, [&] { action.trigger(); });
