@@ -17,6 +17,9 @@
 #include <QTableWidget>
 #include <array>
 #include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,16 +54,25 @@ void PointStoragesAt(const QString &fileName) {
     for (IniPropStorage *storage : ProfileStorages()) storage->SetFileName(fileName);
 }
 
-std::int64_t ReadCounter(const IniFile &ini, const char *key) {
-    return TryStrToInt64(ini.ValueOr(kSection, QString::fromLatin1(key), QString())).value_or(0);
+// The usage counters as a profile holds them, not yet taken as numbers.
+struct StoredCounters {
+    QString runCount;       // SE
+    QString totalSeconds;   // ST
+    QString lastSeconds;    // SL
+};
+
+StoredCounters ReadStoredCounters(const IniFile &ini) {
+    return {ini.ValueOr(kSection, QStringLiteral("SE"), QString()),
+            ini.ValueOr(kSection, QStringLiteral("ST"), QString()),
+            ini.ValueOr(kSection, QStringLiteral("SL"), QString())};
 }
 
-void LoadUsageCounters(const IniFile &ini) {
+void LoadUsageCounters(const StoredCounters &stored) {
     UsageCounters &usage = Usage();
-    usage.runCount = ReadCounter(ini, "SE");
+    usage.runCount = TryStrToInt64(stored.runCount).value_or(0);
     usage.loadTime = Clock()();
-    usage.totalSeconds = ReadCounter(ini, "ST");
-    const std::int64_t lastSeconds = ReadCounter(ini, "SL");
+    usage.totalSeconds = TryStrToInt64(stored.totalSeconds).value_or(0);
+    const std::int64_t lastSeconds = TryStrToInt64(stored.lastSeconds).value_or(0);
     usage.summary = QStringLiteral("%1.%2.%3").arg(usage.runCount).arg(usage.totalSeconds).arg(lastSeconds);
 }
 
@@ -80,9 +92,11 @@ QStringList ReadStoredValues(const IniFile &ini) {
     if (countText.isEmpty()) return FormSettings->DefaultSettings;
     int count = TryStrToInt(countText).value_or(0);
     if (count > kMaxParameterCount) count = 0;
+    QStringList keys;
+    for (int k = 1; k <= count; ++k) keys << QStringLiteral("ParameterItem%1").arg(k);
+    // One pass over the file for all of them: a profile may be large.
     QStringList values;
-    for (int k = 1; k <= count; ++k)
-        values << ini.ValueOr(kSection, QStringLiteral("ParameterItem%1").arg(k), QString());
+    for (const std::optional<QString> &value : ini.Values(kSection, keys)) values << value.value_or(QString());
     return values;
 }
 
@@ -116,7 +130,7 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
     // the usage counters are read, so that the next save does not reset them.
     std::exception_ptr pendingError;
     bool exists = QFileInfo(name).isFile();
-    IniFile ini;
+    std::optional<IniFile> ini;
     if (exists) {
         try {
             ini = IniFile::Load(name);
@@ -125,7 +139,16 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
             exists = false;
         }
     }
-    if (exists) FormSettings->mLDefaultSV = ReadStoredValues(ini);
+    QString columnWidth;
+    StoredCounters counters;
+    if (exists) {
+        FormSettings->mLDefaultSV = ReadStoredValues(*ini);
+        columnWidth = ini->ValueOr(kSection, QStringLiteral("SGColumnWidth1"), QString());
+        counters = ReadStoredCounters(*ini);
+    }
+    // The windows' storages read the file again: a large profile is not
+    // held twice.
+    ini.reset();
 
     if (FormSettings->mLDefaultSV.isEmpty()) {
         // No stored values: the defaults, with this run's overrides on top.
@@ -153,10 +176,10 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
     }
 
     if (exists) {
-        const auto width = TryStrToInt(ini.ValueOr(kSection, QStringLiteral("SGColumnWidth1"), QString()));
+        const auto width = TryStrToInt(columnWidth);
         if (width) FormSettings->sg->setColumnWidth(1, *width);
     }
-    LoadUsageCounters(ini);
+    LoadUsageCounters(counters);
     if (pendingError) std::rethrow_exception(pendingError);
 }
 
@@ -176,10 +199,13 @@ void TFormSettings::ipsSavingProperties(IniFile &ini) {
     if (ips.FileName().isEmpty()) return;
     settings1 = ValueColumn();
     mLDefaultSV = settings1;
-    ini.SetValue(kSection, QStringLiteral("ParameterCount"), QString::number(mLDefaultSV.size()));
+    std::vector<std::pair<QString, QString>> entries;
+    entries.emplace_back(QStringLiteral("ParameterCount"), QString::number(mLDefaultSV.size()));
     for (int k = 1; k <= mLDefaultSV.size(); ++k)
-        ini.SetValue(kSection, QStringLiteral("ParameterItem%1").arg(k), mLDefaultSV[k - 1]);
-    ini.SetValue(kSection, QStringLiteral("SGColumnWidth1"), QString::number(sg->columnWidth(1)));
+        entries.emplace_back(QStringLiteral("ParameterItem%1").arg(k), mLDefaultSV[k - 1]);
+    entries.emplace_back(QStringLiteral("SGColumnWidth1"), QString::number(sg->columnWidth(1)));
+    // One pass over the file for all of them: a profile may be large.
+    ini.SetValues(kSection, entries);
     SaveUsageCounters(ini);
 }
 

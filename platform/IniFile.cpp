@@ -5,96 +5,151 @@
 #include "platform/AtomicFile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
-bool SameName(const QString &a, const QString &b) {
-    return a.size() == b.size() && AsciiLowerCase(a) == AsciiLowerCase(b);
-}
-
-bool IsBlank(const QString &line) { return line.trimmed().isEmpty(); }
-
-QStringList SplitLines(const QString &text) {
-    QStringList lines;
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines << current;
-            current.clear();
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        } else {
-            current += c;
-        }
+// ASCII letters match in either case, nothing else is folded; no copies, as
+// a lookup may compare against every line of a large file.
+bool SameName(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z') x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z') y += u'a' - u'A';
+        if (x != y) return false;
     }
-    if (!current.isEmpty()) lines << current;  // a final break adds no line
-    return lines;
+    return true;
 }
 
-}  // namespace
-
-IniFile IniFile::Parse(const QByteArray &utf8) {
+QString DecodeText(const QByteArray &utf8) {
     // Every leading mark goes: one left in the first line would be written
     // back at the start of the file, where the next read drops it and finds a
     // different first line.
     QByteArrayView bytes(utf8);
     while (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    IniFile ini;
-    for (const QString &raw : SplitLines(QString::fromUtf8(bytes))) {
-        Line line;
-        line.raw = raw;
-        line.changed = false;
-        const QString trimmed = raw.trimmed();
-        const qsizetype eq = raw.indexOf(u'=');
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            line.kind = Line::Kind::Section;
-            line.text = trimmed.mid(1, trimmed.size() - 2).trimmed();
-        } else if (eq > 0 && !raw.left(eq).trimmed().isEmpty() && !trimmed.startsWith(u';') &&
-                   !trimmed.startsWith(u'#')) {
-            line.kind = Line::Kind::Entry;
-            line.text = raw.left(eq).trimmed();
-            line.value = raw.mid(eq + 1);
-        } else {
-            line.text = raw;
-        }
-        ini.lines_.push_back(std::move(line));
-    }
-    return ini;
+    return QString::fromUtf8(bytes);
 }
+
+// Calls `take(start, end)` for each line of `text`. Lines end with CR LF, LF
+// or CR; a final break adds no line.
+template <typename Take>
+void ForEachLine(const QString &text, Take take) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        take(start, i);
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) take(start, text.size());
+}
+
+// The offset of `part`, a slice of `whole`, in `whole`.
+qsizetype OffsetIn(const QString &whole, QStringView part) { return part.data() - whole.constData(); }
+
+}  // namespace
+
+IniFile IniFile::Parse(const QByteArray &utf8) { return FromText(DecodeText(utf8)); }
 
 IniFile IniFile::Load(const QString &path) {
     QFile file(path);
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly))
         throw LensoraError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw LensoraError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    return Parse(bytes);
+    QString text = DecodeText(bytes);
+    bytes = QByteArray();   // a large file is not held twice while its lines are found
+    return FromText(std::move(text));
+}
+
+IniFile IniFile::FromText(QString text) {
+    IniFile ini;
+    ini.source_ = std::move(text);
+    const QString &source = ini.source_;
+    size_t count = 0;
+    ForEachLine(source, [&count](qsizetype, qsizetype) { ++count; });
+    ini.lines_.reserve(count);
+    ForEachLine(source, [&ini, &source](qsizetype start, qsizetype end) {
+        Line line;
+        line.start = start;
+        line.length = end - start;
+        const QStringView raw = QStringView(source).mid(start, end - start);
+        const QStringView trimmed = raw.trimmed();
+        const qsizetype eq = raw.indexOf(u'=');
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            const QStringView name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            line.kind = Line::Kind::Section;
+            line.nameStart = OffsetIn(source, name);
+            line.nameLength = name.size();
+        } else if (eq > 0 && !raw.left(eq).trimmed().isEmpty() && !trimmed.startsWith(u';') &&
+                   !trimmed.startsWith(u'#')) {
+            const QStringView key = raw.left(eq).trimmed();
+            line.kind = Line::Kind::Entry;
+            line.nameStart = OffsetIn(source, key);
+            line.nameLength = key.size();
+            line.valueStart = start + eq + 1;
+        }
+        ini.lines_.push_back(line);
+    });
+    return ini;
+}
+
+QStringView IniFile::Name(const Line &line) const {
+    if (line.edit >= 0) return edits_[static_cast<size_t>(line.edit)].name;
+    return QStringView(source_).mid(line.nameStart, line.nameLength);
+}
+
+QStringView IniFile::ValueText(const Line &line) const {
+    if (line.edit >= 0) return edits_[static_cast<size_t>(line.edit)].value;
+    return QStringView(source_).mid(line.valueStart, line.start + line.length - line.valueStart);
+}
+
+QStringView IniFile::Raw(const Line &line) const { return QStringView(source_).mid(line.start, line.length); }
+
+bool IniFile::IsBlankOther(const Line &line) const {
+    if (line.kind != Line::Kind::Other) return false;
+    return (line.edit >= 0 ? QStringView(edits_[static_cast<size_t>(line.edit)].name) : Raw(line)).trimmed().isEmpty();
 }
 
 QByteArray IniFile::Serialize() const {
-    QString text;
+    // Encoded a piece at a time: a large file is never held as UTF-16 text and
+    // as bytes at once.
+    constexpr qsizetype kPieceChars = 1 << 20;
+    QByteArray bytes;
+    bytes.reserve(source_.size() + 2 * static_cast<qsizetype>(lines_.size()) + 64);
+    QString piece;
     for (const Line &line : lines_) {
-        if (!line.changed) {
-            text += line.raw + QStringLiteral("\r\n");
-            continue;
+        if (line.edit < 0) {
+            piece += Raw(line);
+        } else {
+            const Edit &edit = edits_[static_cast<size_t>(line.edit)];
+            switch (line.kind) {
+            case Line::Kind::Section: piece += u'[' + edit.name + u']'; break;
+            case Line::Kind::Entry: piece += edit.name + u'=' + edit.value; break;
+            case Line::Kind::Other: piece += edit.name; break;
+            }
         }
-        switch (line.kind) {
-        case Line::Kind::Section: text += u'[' + line.text + u']'; break;
-        case Line::Kind::Entry: text += line.text + u'=' + line.value; break;
-        case Line::Kind::Other: text += line.text; break;
+        piece += QStringLiteral("\r\n");
+        if (piece.size() >= kPieceChars) {
+            bytes += piece.toUtf8();
+            piece.resize(0);
         }
-        text += QStringLiteral("\r\n");
     }
-    return text.toUtf8();
+    bytes += piece.toUtf8();
+    return bytes;
 }
 
 void IniFile::Save(const QString &path) const { WriteFileAtomically(path, Serialize()); }
 
 std::optional<std::pair<size_t, size_t>> IniFile::SectionRange(const QString &section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != Line::Kind::Section || !SameName(lines_[i].text, section)) continue;
+        if (lines_[i].kind != Line::Kind::Section || !SameName(Name(lines_[i]), section)) continue;
         size_t end = i + 1;
         while (end < lines_.size() && lines_[end].kind != Line::Kind::Section) ++end;
         return std::make_pair(i + 1, end);
@@ -106,13 +161,13 @@ std::optional<size_t> IniFile::FindEntry(const QString &section, const QString &
     const auto range = SectionRange(section);
     if (!range) return std::nullopt;
     for (size_t i = range->first; i < range->second; ++i) {
-        if (lines_[i].kind == Line::Kind::Entry && SameName(lines_[i].text, key)) return i;
+        if (lines_[i].kind == Line::Kind::Entry && SameName(Name(lines_[i]), key)) return i;
     }
     return std::nullopt;
 }
 
 std::optional<QString> IniFile::Value(const QString &section, const QString &key) const {
-    if (const auto i = FindEntry(section, key)) return lines_[*i].value;
+    if (const auto i = FindEntry(section, key)) return ValueText(lines_[*i]).toString();
     return std::nullopt;
 }
 
@@ -120,24 +175,100 @@ QString IniFile::ValueOr(const QString &section, const QString &key, const QStri
     return Value(section, key).value_or(fallback);
 }
 
+std::vector<std::optional<QString>> IniFile::Values(const QString &section, const QStringList &keys) const {
+    std::vector<std::optional<QString>> values(static_cast<size_t>(keys.size()));
+    const auto range = SectionRange(section);
+    if (!range || keys.isEmpty()) return values;
+    // Where each key is asked for, by its ASCII lower case; a name of another
+    // length needs no lower case to be passed over.
+    QHash<QString, QList<qsizetype>> wanted;
+    QSet<qsizetype> lengths;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        wanted[AsciiLowerCase(keys[k])] << k;
+        lengths.insert(keys[k].size());
+    }
+    for (size_t i = range->first; i < range->second && !wanted.isEmpty(); ++i) {
+        if (lines_[i].kind != Line::Kind::Entry || !lengths.contains(Name(lines_[i]).size())) continue;
+        const auto found = wanted.constFind(AsciiLowerCase(Name(lines_[i])));
+        if (found == wanted.cend()) continue;
+        for (const qsizetype k : *found) values[static_cast<size_t>(k)] = ValueText(lines_[i]).toString();
+        wanted.erase(found);   // for a key given twice the first one counts
+    }
+    return values;
+}
+
+void IniFile::AddLine(Line::Kind kind, const QString &name, const QString &value, size_t at) {
+    Line line;
+    line.kind = kind;
+    line.edit = static_cast<int>(edits_.size());
+    edits_.push_back(Edit{name, value});
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
 void IniFile::SetValue(const QString &section, const QString &key, const QString &value) {
-    if (const auto i = FindEntry(section, key)) {
-        lines_[*i].value = value;
-        lines_[*i].changed = true;
-        return;
+    SetValues(section, {{key, value}});
+}
+
+void IniFile::SetValues(const QString &section, const std::vector<std::pair<QString, QString>> &entries) {
+    if (entries.empty()) return;
+    // The line of each key already in the section (the first one counts), by
+    // its ASCII lower case; keys added below join it.
+    QHash<QString, size_t> existing;
+    const auto range = SectionRange(section);
+    if (range) {
+        QSet<QString> asked;
+        QSet<qsizetype> lengths;
+        for (const auto &[key, value] : entries) {
+            asked.insert(AsciiLowerCase(key));
+            lengths.insert(key.size());
+        }
+        for (size_t i = range->first; i < range->second; ++i) {
+            if (lines_[i].kind != Line::Kind::Entry || !lengths.contains(Name(lines_[i]).size())) continue;
+            const QString name = AsciiLowerCase(Name(lines_[i]));
+            if (asked.contains(name) && !existing.contains(name)) existing.insert(name, i);
+        }
     }
-    Line entry{Line::Kind::Entry, key, value, {}, true};
-    if (const auto range = SectionRange(section)) {
-        size_t at = range->second;
-        while (at > range->first && lines_[at - 1].kind == Line::Kind::Other && IsBlank(lines_[at - 1].text))
-            --at;
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-        return;
+    // New keys go after the section's last non-blank line, one after the
+    // other; a missing section goes at the end, after one blank line.
+    std::vector<std::pair<QString, QString>> added;
+    QHash<QString, size_t> addedIndex;
+    for (const auto &[key, value] : entries) {
+        const QString name = AsciiLowerCase(key);
+        if (const auto line = existing.constFind(name); line != existing.cend()) {
+            Line &target = lines_[*line];
+            if (target.edit < 0) {
+                edits_.push_back(Edit{Name(target).toString(), QString()});
+                target.edit = static_cast<int>(edits_.size() - 1);
+            }
+            edits_[static_cast<size_t>(target.edit)].value = value;
+        } else if (const auto slot = addedIndex.constFind(name); slot != addedIndex.cend()) {
+            added[*slot].second = value;
+        } else {
+            addedIndex.insert(name, added.size());
+            added.emplace_back(key, value);
+        }
     }
-    if (!lines_.empty() && !(lines_.back().kind == Line::Kind::Other && IsBlank(lines_.back().text)))
-        lines_.push_back(Line{});
-    lines_.push_back(Line{Line::Kind::Section, section, {}, {}, true});
-    lines_.push_back(std::move(entry));
+    if (added.empty()) return;
+    size_t at = lines_.size();
+    if (range) {
+        at = range->second;
+        while (at > range->first && IsBlankOther(lines_[at - 1])) --at;
+    } else {
+        if (!lines_.empty() && !IsBlankOther(lines_.back())) AddLine(Line::Kind::Other, QString(), QString(), lines_.size());
+        AddLine(Line::Kind::Section, section, QString(), lines_.size());
+        at = lines_.size();
+    }
+    // Made in place, then inserted at once: one move of the lines after them.
+    std::vector<Line> block;
+    block.reserve(added.size());
+    for (const auto &[key, value] : added) {
+        Line line;
+        line.kind = Line::Kind::Entry;
+        line.edit = static_cast<int>(edits_.size());
+        edits_.push_back(Edit{key, value});
+        block.push_back(line);
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
 }
 
 bool IniFile::HasSection(const QString &section) const { return SectionRange(section).has_value(); }
@@ -145,7 +276,7 @@ bool IniFile::HasSection(const QString &section) const { return SectionRange(sec
 QStringList IniFile::Sections() const {
     QStringList names;
     for (const Line &line : lines_)
-        if (line.kind == Line::Kind::Section) names << line.text;
+        if (line.kind == Line::Kind::Section) names << Name(line).toString();
     return names;
 }
 
@@ -153,7 +284,7 @@ QStringList IniFile::Keys(const QString &section) const {
     QStringList keys;
     if (const auto range = SectionRange(section)) {
         for (size_t i = range->first; i < range->second; ++i)
-            if (lines_[i].kind == Line::Kind::Entry) keys << lines_[i].text;
+            if (lines_[i].kind == Line::Kind::Entry) keys << Name(lines_[i]).toString();
     }
     return keys;
 }

@@ -18,7 +18,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class IniFile {
@@ -36,26 +38,50 @@ public:
 
     std::optional<QString> Value(const QString &section, const QString &key) const;
     QString ValueOr(const QString &section, const QString &key, const QString &fallback) const;
+    // Value() of each key, found in one pass over the file however many keys
+    // are asked for.
+    std::vector<std::optional<QString>> Values(const QString &section, const QStringList &keys) const;
     void SetValue(const QString &section, const QString &key, const QString &value);
+    // SetValue() of each pair in turn, with the same result, in one pass over
+    // the file however many pairs there are.
+    void SetValues(const QString &section, const std::vector<std::pair<QString, QString>> &entries);
 
     bool HasSection(const QString &section) const;
     QStringList Sections() const;
     QStringList Keys(const QString &section) const;
 
 private:
+    // A line as read is a slice of source_ (the file's decoded text), its name
+    // and value slices of that: a file of millions of lines costs no string
+    // per line. A line set or added since holds its texts in edits_.
     struct Line {
-        enum class Kind { Other, Section, Entry };
+        enum class Kind : quint8 { Other, Section, Entry };
         Kind kind = Kind::Other;
-        QString text;    // the whole line for Other; the name for Section; the key for Entry
-        QString value;   // Entry only
-        QString raw;     // the line as read; written back unless the value changed
-        bool changed = true;
+        int edit = -1;             // index into edits_; -1 for a line as read
+        qsizetype start = 0;       // the line in source_
+        qsizetype length = 0;
+        qsizetype nameStart = 0;   // the section name or the key in source_, blanks trimmed
+        qsizetype nameLength = 0;
+        qsizetype valueStart = 0;  // Entry: the value runs from here to the line's end
     };
+    struct Edit {
+        QString name;    // the section name, or the key; the whole text of an Other line
+        QString value;   // Entry only
+    };
+
+    static IniFile FromText(QString text);
+    QStringView Name(const Line &line) const;
+    QStringView ValueText(const Line &line) const;
+    QStringView Raw(const Line &line) const;
+    bool IsBlankOther(const Line &line) const;
+    void AddLine(Line::Kind kind, const QString &name, const QString &value, size_t at);
 
     // [begin, end) of the lines belonging to a section (after its header), or
     // nullopt when the file has no such section.
     std::optional<std::pair<size_t, size_t>> SectionRange(const QString &section) const;
     std::optional<size_t> FindEntry(const QString &section, const QString &key) const;
 
+    QString source_;
     std::vector<Line> lines_;
+    std::vector<Edit> edits_;
 };

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -31,6 +33,12 @@ private:
 
 void Require(bool ok, const char *what) {
     if (!ok) throw std::runtime_error(std::string("LocalHttpServer: ") + what + " failed");
+}
+
+// Closing with a zero linger time sends RST instead of FIN.
+void ResetOnClose(int connection) {
+    const linger abort{1, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
 }
 
 }  // namespace
@@ -139,24 +147,78 @@ void LocalHttpServer::Serve(int connection) {
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
         }
         break;
-    case Behaviour::Reset: {
-        // Closing with a zero linger time sends RST instead of FIN.
-        const linger abort{1, 0};
-        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    case Behaviour::Reset:
+        ResetOnClose(connection);
         break;
-    }
+    case Behaviour::Trickle:
+        for (qsizetype i = 0; i < response.size(); ++i) {
+            if (!SendAll(connection, response.mid(i, 1)) || !ClientStaysFor(connection, kTrickleInterval)) break;
+        }
+        break;
+    case Behaviour::SendThenReset:
+        // A reset discards what is still unsent: the bytes go out first.
+        if (SendAll(connection, response)) WaitUntilDelivered(connection);
+        ResetOnClose(connection);
+        break;
     }
 }
 
-void LocalHttpServer::SendAll(int connection, const QByteArray &bytes) {
+// False when the client gave up (a body over its limit, say) or the server
+// is stopping.
+bool LocalHttpServer::SendAll(int connection, const QByteArray &bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        if (!WaitFor(connection, POLLOUT)) return;
+        if (!WaitFor(connection, POLLOUT)) return false;
         const ssize_t put = ::send(connection, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (put < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
-            return;   // the client gave up (a body over its limit, say)
+            return false;
         }
         sent += put;
     }
+    return true;
 }
+
+// Waits `time`; false as soon as the client closes or the server stops.
+bool LocalHttpServer::ClientStaysFor(int connection, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return true;
+        pollfd fds[2] = {{connection, POLLIN, 0}, {stopRead_, POLLIN, 0}};
+        if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+        if (fds[1].revents != 0) return false;
+        if (fds[0].revents != 0) {
+            char buffer[256];
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
+        }
+    }
+}
+
+// Until the client has acknowledged every byte sent (on loopback at once), at
+// most a second.
+void LocalHttpServer::WaitUntilDelivered(int connection) {
+    for (int i = 0; i < 100; ++i) {
+        int unacknowledged = 0;
+        if (::ioctl(connection, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0) return;
+        if (!ClientStaysFor(connection, std::chrono::milliseconds(10))) return;
+    }
+}
+
+RefusingPort::RefusingPort() {
+    Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Require(socket.get() >= 0, "socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Require(::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0, "bind");
+    socklen_t length = sizeof address;
+    Require(::getsockname(socket.get(), reinterpret_cast<sockaddr *>(&address), &length) == 0, "getsockname");
+    port_ = ntohs(address.sin_port);
+    socket_ = socket.release();
+}
+
+RefusingPort::~RefusingPort() { ::close(socket_); }
+
+QString RefusingPort::Url() const { return QStringLiteral("http://127.0.0.1:%1/update.php").arg(port_); }

@@ -6,16 +6,22 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
 class LocalHttpServer {
 public:
     enum class Behaviour {
-        Answer,   // send the given bytes, then close
-        Silent,   // read the request, answer nothing, wait until the client gives up
-        Reset,    // read the request, then reset the connection
+        Answer,         // send the given bytes, then close
+        Silent,         // read the request, answer nothing, wait until the client gives up
+        Reset,          // read the request, then reset the connection
+        Trickle,        // send the given bytes one at a time, kTrickleInterval apart,
+                        // until all are sent or the client gives up
+        SendThenReset,  // send the given bytes, wait until the client has them, then
+                        // reset the connection
     };
+    static constexpr std::chrono::milliseconds kTrickleInterval{500};
 
     LocalHttpServer();
     ~LocalHttpServer();
@@ -40,7 +46,9 @@ private:
     void Run();
     void Serve(int connection);
     bool WaitFor(int fd, short events);
-    void SendAll(int connection, const QByteArray &bytes);
+    bool SendAll(int connection, const QByteArray &bytes);
+    bool ClientStaysFor(int connection, std::chrono::milliseconds time);
+    void WaitUntilDelivered(int connection);
 
     int listener_ = -1;
     int stopRead_ = -1;
@@ -51,4 +59,20 @@ private:
     QByteArray response_;
     QList<QByteArray> requests_;
     std::thread thread_;
+};
+
+// A port on 127.0.0.1 that refuses every connection: bound for the life of
+// the object, so that nothing else takes it, but never listening.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    QString Url() const;
+
+private:
+    int socket_ = -1;
+    quint16 port_ = 0;
 };
