@@ -22,6 +22,7 @@ public:
     ~Descriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
+    Descriptor(Descriptor &&other) noexcept : fd_(other.release()) {}
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
@@ -41,22 +42,30 @@ void ResetOnClose(int connection) {
     ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
 }
 
-}  // namespace
-
-LocalHttpServer::LocalHttpServer() {
-    Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    Require(listener.get() >= 0, "socket");
+// A TCP socket bound to a free port of the loopback address, and that port.
+Descriptor BoundLoopbackSocket(quint16 &port) {
+    Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Require(socket.get() >= 0, "socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    Require(::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0, "bind");
-    Require(::listen(listener.get(), 8) == 0, "listen");
+    Require(::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0, "bind");
     socklen_t length = sizeof address;
-    Require(::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &length) == 0, "getsockname");
+    Require(::getsockname(socket.get(), reinterpret_cast<sockaddr *>(&address), &length) == 0, "getsockname");
+    port = ntohs(address.sin_port);
+    return socket;
+}
+
+}  // namespace
+
+LocalHttpServer::LocalHttpServer() {
+    quint16 port = 0;
+    Descriptor listener = BoundLoopbackSocket(port);
+    Require(::listen(listener.get(), 8) == 0, "listen");
     int stop[2];
     Require(::pipe2(stop, O_CLOEXEC) == 0, "pipe2");
-    port_ = ntohs(address.sin_port);
+    port_ = port;
     listener_ = listener.release();
     stopRead_ = stop[0];
     stopWrite_ = stop[1];
@@ -207,15 +216,9 @@ void LocalHttpServer::WaitUntilDelivered(int connection) {
 }
 
 RefusingPort::RefusingPort() {
-    Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    Require(socket.get() >= 0, "socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Require(::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0, "bind");
-    socklen_t length = sizeof address;
-    Require(::getsockname(socket.get(), reinterpret_cast<sockaddr *>(&address), &length) == 0, "getsockname");
-    port_ = ntohs(address.sin_port);
+    quint16 port = 0;
+    Descriptor socket = BoundLoopbackSocket(port);
+    port_ = port;
     socket_ = socket.release();
 }
 

@@ -72,20 +72,13 @@ void ExpectBounded(const ResourceMeter &meter, qint64 maxGrowthBytes) {
     }
 }
 
-class BigInputDrill : public WindowsFixture {
+class BigInputDrill : public RecordingWindowsFixture {
 protected:
     QTemporaryDir dir;
-    QStringList errors;
 
     void SetUp() override {
-        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
-        WindowsFixture::SetUp();
+        RecordingWindowsFixture::SetUp();
         fMain->ProfileFileName = Path("current.ini");
-        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
-    }
-    void TearDown() override {
-        WindowsFixture::TearDown();
-        LensoraApplication::SetErrorPresenter({});
     }
 
     QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }

@@ -103,23 +103,19 @@ const CameraFault kCameraFaults[] = {
      QStringLiteral("Vanishing Camera"), false, kVanishedError},
 };
 
-class CameraFaultDrill : public WindowsFixture, public testing::WithParamInterface<CameraFault> {
+class CameraFaultDrill : public RecordingWindowsFixture, public testing::WithParamInterface<CameraFault> {
 protected:
     QTemporaryDir dir;
-    QStringList errors;
 
     void SetUp() override {
         // Read by the device probe the main window makes as it starts.
         qputenv("LENSORA_TESTCAMS", "broken,vanishing");
-        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
-        WindowsFixture::SetUp();
+        RecordingWindowsFixture::SetUp();
         fMain->ProfileFileName = dir.filePath(QStringLiteral("current.ini"));
-        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
         fMain->show();
     }
     void TearDown() override {
-        WindowsFixture::TearDown();
-        LensoraApplication::SetErrorPresenter({});
+        RecordingWindowsFixture::TearDown();
         qunsetenv("LENSORA_TESTCAMS");
     }
 };

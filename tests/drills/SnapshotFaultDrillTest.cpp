@@ -27,15 +27,12 @@
 
 namespace {
 
-class SnapshotFaultDrill : public WindowsFixture {
+class SnapshotFaultDrill : public RecordingWindowsFixture {
 protected:
     QTemporaryDir dir;
-    QStringList errors;
 
     void SetUp() override {
-        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
-        WindowsFixture::SetUp();
-        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        RecordingWindowsFixture::SetUp();
         SetParamText(1, QStringLiteral("Virtual Camera 1"));
         SetParamText(2, QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
         SetParamInt(14, kShotBmp);
@@ -47,10 +44,6 @@ protected:
         fMain->show();
         fMain->acStartExecute();
         ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); })) << "no frame from the virtual camera";
-    }
-    void TearDown() override {
-        WindowsFixture::TearDown();
-        LensoraApplication::SetErrorPresenter({});
     }
 
     // One run of `count` shots into `folder`.

@@ -17,25 +17,18 @@
 
 namespace {
 
-class SnapshotRun : public WindowsFixture {
+class SnapshotRun : public RecordingWindowsFixture {
 protected:
     QTemporaryDir dir;
-    QStringList errors;
 
     void SetUp() override {
-        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
-        WindowsFixture::SetUp();
-        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        RecordingWindowsFixture::SetUp();
         SetParamText(1, QStringLiteral("Virtual Camera 1"));
         SetParamText(2, QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
         SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
         fMain->show();
-    }
-    void TearDown() override {
-        WindowsFixture::TearDown();
-        LensoraApplication::SetErrorPresenter({});
     }
     static void StartView() {
         fMain->acStartExecute();

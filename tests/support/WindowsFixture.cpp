@@ -1,7 +1,20 @@
 #include "support/WindowsFixture.h"
 
 #include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
+#include "settings/SettingsMain.h"
 
 void WindowsFixture::SetUp() { CreateWindows(); }
 
 void WindowsFixture::TearDown() { DestroyWindows(); }
+
+void RecordingWindowsFixture::SetUp() {
+    LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
+    WindowsFixture::SetUp();
+    FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+}
+
+void RecordingWindowsFixture::TearDown() {
+    WindowsFixture::TearDown();
+    LensoraApplication::SetErrorPresenter({});
+}

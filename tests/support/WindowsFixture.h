@@ -1,10 +1,20 @@
 #pragma once
 // Creates the program's three windows for one test and destroys them after.
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 class WindowsFixture : public testing::Test {
 protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The windows with every setting at its default; what reaches the general
+// error handler is recorded in `errors` instead of shown.
+class RecordingWindowsFixture : public WindowsFixture {
+protected:
+    QStringList errors;
     void SetUp() override;
     void TearDown() override;
 };

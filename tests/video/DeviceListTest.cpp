@@ -23,19 +23,15 @@ const QString kInterlaced =
     QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo2 YUY2 720X576, 16 bits");
 const QString kNv12 = QStringLiteral("Major Type: Video - Sub Type: NV12 Format: VideoInfo NV12 1280X720, 12 bits");
 
-class DeviceList : public WindowsFixture {
+class DeviceList : public RecordingWindowsFixture {
 protected:
-    QStringList errors;
 
     void SetUp() override {
         qunsetenv("LENSORA_TESTCAMS");
-        LensoraApplication::SetErrorPresenter([this](const QString &text) { errors << text; });
-        WindowsFixture::SetUp();
-        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        RecordingWindowsFixture::SetUp();
     }
     void TearDown() override {
-        WindowsFixture::TearDown();
-        LensoraApplication::SetErrorPresenter({});
+        RecordingWindowsFixture::TearDown();
         qunsetenv("LENSORA_TESTCAMS");
     }
     // Devices attached since the last reading show from the refresh after next.
