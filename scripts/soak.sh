@@ -4,6 +4,9 @@
 # presses it) every 10 seconds. Samples the resident memory every 10 seconds,
 # then checks every shot file. Passes when the memory grows by less than
 # 2 MiB after the first minute and every shot asked for is a complete file.
+# The growth compares the highest sample of the last minute with the highest
+# of the second: freed pictures come and go in the heap between samples, so a
+# single sample may sit one picture lower than the level.
 #   scripts/soak.sh [seconds]        (default 600; a build in build/ is used)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,8 +62,10 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
 echo "Soak: $seconds s, a burst of $shots_per_burst every $interval s, Lensora pid $app_pid"
 echo "time_s,rss_kib,files"
 bursts=0
-rss_at_minute=
-rss_max_after_minute=0
+second_minute_max=0
+last_minute_max=0
+rss_min=
+rss_max=0
 start=$SECONDS
 while [ $((SECONDS - start)) -lt "$seconds" ]; do
   kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended during the soak: $(cat "$work/stderr.log")"
@@ -72,9 +77,13 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   rss=$(rss_kib)
   files=$(find "$work/shots" -name 'soak_*.jpg' | wc -l)
   echo "$elapsed,$rss,$files"
+  if [ "$elapsed" -ge 60 ] && [ "$elapsed" -lt 120 ] && [ "$rss" -gt "$second_minute_max" ]; then
+    second_minute_max=$rss
+  fi
+  if [ "$elapsed" -ge $((seconds - 60)) ] && [ "$rss" -gt "$last_minute_max" ]; then last_minute_max=$rss; fi
   if [ "$elapsed" -ge 60 ]; then
-    [ -n "$rss_at_minute" ] || rss_at_minute=$rss
-    [ "$rss" -gt "$rss_max_after_minute" ] && rss_max_after_minute=$rss
+    [ -z "$rss_min" ] || [ "$rss" -lt "$rss_min" ] && rss_min=$rss
+    [ "$rss" -gt "$rss_max" ] && rss_max=$rss
   fi
 done
 
@@ -95,14 +104,14 @@ done
 leftovers=$(find "$work/shots" -type f ! -name 'soak_*.jpg' | wc -l)
 errors=$(grep -c '^Lensora:' "$work/stderr.log" || true)
 
-growth=$(( ${rss_max_after_minute:-0} - ${rss_at_minute:-0} ))
+growth=$((last_minute_max - second_minute_max))
 echo
 echo "bursts: $bursts, shots asked: $expected, complete files: $complete, other files: $leftovers, errors: $errors"
-echo "resident memory: ${rss_at_minute:-?} KiB after the first minute, at most $rss_max_after_minute KiB later:" \
-  "growth $growth KiB (limit 2048)"
+echo "resident memory after the first minute: $rss_min to $rss_max KiB; highest in the second minute" \
+  "$second_minute_max KiB, in the last $last_minute_max KiB: growth $growth KiB (limit 2048)"
 ok=1
 [ "$complete" -eq "$expected" ] || { echo "files lost: $((expected - complete))"; ok=0; }
 [ "$leftovers" -eq 0 ] || { echo "temporary or stray files left: $leftovers"; ok=0; }
 [ "$errors" -eq 0 ] || { echo "errors reported:"; grep '^Lensora:' "$work/stderr.log"; ok=0; }
-if [ "$seconds" -gt 60 ] && [ "$growth" -ge 2048 ]; then echo "memory grew by 2 MiB or more"; ok=0; fi
+if [ "$seconds" -ge 180 ] && [ "$growth" -ge 2048 ]; then echo "memory grew by 2 MiB or more"; ok=0; fi
 [ "$ok" = 1 ] && echo "PASS" || { echo "FAIL"; exit 1; }

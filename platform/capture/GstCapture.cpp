@@ -8,8 +8,8 @@
 #include "app/LensoraError.h"
 #include "platform/capture/Capture.h"
 #include "platform/capture/FrameSlot.h"
-#include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstFormatList.h"
+#include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstHandle.h"
 
 #include <QMetaObject>
