@@ -32,7 +32,13 @@
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+// A sanitizer build runs the same code several times slower: there the big
+// files are a tenth of the size, the same shapes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kBigBytes = 10 * kMiB;
+#else
 constexpr qint64 kBigBytes = 100 * kMiB;
+#endif
 // Hangs are caught, speed is not judged: a step of a drill ends within this.
 constexpr double kStepSeconds = 30;
 
