@@ -32,12 +32,15 @@
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-// A sanitizer build runs the same code several times slower: there the big
-// files are a tenth of the size, the same shapes.
+// A sanitizer build runs the same code several times slower, and its
+// allocator keeps freed memory aside and pads every block: there the big
+// files are a tenth of the size, the same shapes, and memory is not judged.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 kBigBytes = 10 * kMiB;
+constexpr bool kMemoryJudged = false;
 #else
 constexpr qint64 kBigBytes = 100 * kMiB;
+constexpr bool kMemoryJudged = true;
 #endif
 // Hangs are caught, speed is not judged: a step of a drill ends within this.
 constexpr double kStepSeconds = 30;
@@ -70,10 +73,11 @@ void Report(const ResourceMeter &meter, const QString &label) {
     std::cout << "[ measured ] " << meter.Summary(label).toStdString() << std::endl;
 }
 
-// A step ended in bounded time and, where the peak can be read, memory.
+// A step ended in bounded time and, where the peak can be read and means
+// something, memory.
 void ExpectBounded(const ResourceMeter &meter, qint64 maxGrowthBytes) {
     EXPECT_LT(meter.WallSeconds(), kStepSeconds);
-    if (meter.PeakKnown()) {
+    if (kMemoryJudged && meter.PeakKnown()) {
         EXPECT_LT(meter.PeakGrowthBytes(), maxGrowthBytes);
     }
 }
