@@ -57,9 +57,22 @@ fi
 export GST_PLUGIN_PATH="$build/testcams"
 
 # --- one X server for every run --------------------------------------------------
-# shellcheck source=../scripts/private-x.sh
-source "$repo/scripts/private-x.sh"
-start_private_x 2560x1440
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 2560x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$displayfd" display_number || die "Xvfb did not start"
+export DISPLAY=":$display_number"
+unset QT_QPA_PLATFORM
 
 # The program keeps its profile beside the executable, and the update check
 # at start-up must fail at once instead of waiting for the network.

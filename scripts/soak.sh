@@ -16,11 +16,23 @@ interval=10
 shots_per_burst=5
 
 cmake --build build >/dev/null
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# shellcheck source=private-x.sh
-source scripts/private-x.sh
-start_private_x 1920x1080
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+export DISPLAY=":$display_number"
+unset QT_QPA_PLATFORM
 export GST_PLUGIN_PATH=$root/build/testcams
 
 # A copy of its own, so that its profile stays in the work folder.

@@ -5,11 +5,25 @@ set -euo pipefail
 
 case_name=$1
 lensora=$2
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# shellcheck source=../../scripts/private-x.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private-x.sh"
-start_private_x 1280x1024
+# A private X server on a free display number.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+export DISPLAY=":$display_number"
+unset QT_QPA_PLATFORM
 
 # The program keeps its profile beside the executable: run a copy in a
 # folder of its own.
