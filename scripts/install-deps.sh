@@ -12,6 +12,6 @@ $SUDO apt-get install -y --no-install-recommends \
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools \
   gstreamer1.0-plugins-base-apps gstreamer1.0-x \
-  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev \
+  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libyuv-dev \
   xvfb xauth xdotool x11-utils fonts-dejavu-core \
   clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils man-db

@@ -1,11 +1,12 @@
 // Our own BMP writer: 24-bit BI_RGB with a BITMAPINFOHEADER, rows bottom-up and
-// padded to 4 bytes, whatever the picture's format; one pass into memory (about
-// 2 ms for a 1080p frame).
+// padded to 4 bytes, whatever the picture's format; one pass into memory.
 
 #include "snapshots/ImageWriters.h"
 
 #include "app/LensoraError.h"
 #include "snapshots/EncoderSupport.h"
+
+#include <libyuv.h>
 
 #include <cstdint>
 #include <cstring>
@@ -61,23 +62,18 @@ QByteArray EncodeBmp(const QImage &image) {
 
     QByteArray file(static_cast<qsizetype>(kPixelOffset + pixelBytes), Qt::Uninitialized);
     PutHeaders(file.data(), pixels, static_cast<std::uint32_t>(pixelBytes));
-    for (int y = 0; y < pixels.height(); ++y) {
-        const uchar *from = pixels.constScanLine(pixels.height() - 1 - y);
-        auto *to = reinterpret_cast<uchar *>(file.data() + kPixelOffset + y * rowBytes);
-        if (input.bgrx) {
-            for (std::uint64_t x = 0; x < width; ++x, from += 4, to += 3) {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-            }
-        } else {
-            for (std::uint64_t x = 0; x < width; ++x, from += 3, to += 3) {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-            }
-        }
-        std::memset(to, 0, rowBytes - width * 3);
+    // libyuv's SIMD rows; a negative height reads the picture bottom-up.
+    // BMP's bytes are B, G, R: libyuv's "RGB24". Ours are B, G, R, X ("ARGB")
+    // or R, G, B ("RAW").
+    auto *rows = reinterpret_cast<std::uint8_t *>(file.data() + kPixelOffset);
+    const int height = pixels.height();
+    const auto from = static_cast<int>(pixels.bytesPerLine());
+    const auto to = static_cast<int>(rowBytes);
+    if (input.bgrx) {
+        libyuv::ARGBToRGB24(pixels.constBits(), from, rows, to, pixels.width(), -height);
+    } else {
+        libyuv::RAWToRGB24(pixels.constBits(), from, rows, to, pixels.width(), -height);
     }
+    for (int y = 0; y < height; ++y) std::memset(rows + y * rowBytes + width * 3, 0, rowBytes - width * 3);
     return file;
 }

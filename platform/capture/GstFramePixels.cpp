@@ -1,5 +1,7 @@
 #include "platform/capture/GstFramePixels.h"
 
+#include "platform/capture/LibyuvFrameConvert.h"
+
 #include <gst/video/video.h>
 
 #include <mutex>
@@ -91,6 +93,7 @@ QSize GstFramePixels::Size() const {
 void GstFramePixels::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &part) const {
     if (size.isEmpty() || part.isEmpty()) return;
     const GstVideoFrame &source = mapped_->Frame();
+    if (part.size() == size && ConvertWithLibyuv(source, part, bits, bytesPerLine)) return;
     Converters().With(source.info, part, size, [&](GstVideoConverter *converter) {
         // The caller's rows as a one-plane frame; the converter reads nothing
         // else of it.

@@ -159,9 +159,11 @@ TEST_F(SnapshotFaultDrill, ADiskThatFillsUpMidBurst) {
         const auto before = Contents(folder);
         ASSERT_EQ(before.size(), 1u);
         // Room for two and a half more shots: the third of a burst of four
-        // finds the disk full halfway.
-        const qint64 shotBytes = before.begin()->second.size();
-        ASSERT_TRUE(disk.Resize(disk.UsedBytes() + shotBytes * 5 / 2)) << disk.Error().toStdString();
+        // finds the disk full halfway. A tmpfs gives files and its own size
+        // in whole pages, and a shot of this picture may take less than one.
+        constexpr qint64 kPage = 4096;
+        const qint64 shotBytes = (before.begin()->second.size() + kPage - 1) / kPage * kPage;
+        ASSERT_TRUE(disk.Resize(disk.UsedBytes() + shotBytes * 5 / 2 / kPage * kPage)) << disk.Error().toStdString();
         Shoot(folder, 4, c.buffered);
 
         const auto after = Contents(folder);
@@ -177,7 +179,7 @@ TEST_F(SnapshotFaultDrill, ADiskThatFillsUpMidBurst) {
         ASSERT_TRUE(after.count(earlierName));
         EXPECT_EQ(after.at(earlierName), earlierBytes);
         EXPECT_GE(after.size(), 2u);
-        EXPECT_LE(after.size(), 3u);
+        EXPECT_LE(after.size(), 3u) << listing.join(u',').toStdString();
         ExpectCompleteShots(after, c.extension);
         ExpectTheNextRunWorks();
     }
