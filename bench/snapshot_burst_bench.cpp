@@ -54,6 +54,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -353,17 +354,19 @@ int main(int argc, char **argv) {
                     // the run: what is left is the run's own cost.
                     [&] {
                         if (buffered) {
-                            // One 24-bit copy per frame, shared by the shots
-                            // that see it.
+                            // The newest frame's picture held as it is; once
+                            // a newer frame comes, one 24-bit copy of the
+                            // older one, shared by the shots that saw it.
                             std::vector<QImage> held;
-                            qint64 heldFrame = 0;
                             for (int i = 0; i < shots; ++i) {
                                 const QImage newest = fMain->CaptureGraph->NewestFrame();
-                                if (held.empty() || newest.cacheKey() != heldFrame)
-                                    held.push_back(newest.convertToFormat(QImage::Format_RGB888));
-                                else
-                                    held.push_back(held.back());
-                                heldFrame = newest.cacheKey();
+                                if (!held.empty() && newest.cacheKey() != held.back().cacheKey()) {
+                                    const QImage compact = held.back().convertToFormat(QImage::Format_RGB888);
+                                    for (auto it = held.rbegin();
+                                         it != held.rend() && it->format() != QImage::Format_RGB888; ++it)
+                                        *it = compact;
+                                }
+                                held.push_back(newest);
                             }
                             for (int i = 0; i < shots; ++i) {
                                 WriteBare(config, held[size_t(i)], path("grab", i));
@@ -379,15 +382,23 @@ int main(int argc, char **argv) {
                     },
                 };
                 // Each arm leads in turn, so none always meets the same state
-                // of the heap and the page cache.
+                // of the heap, and each starts on an empty folder with nothing
+                // left to write back: a later arm would otherwise pay for
+                // reclaiming the page cache the earlier ones filled.
+                const QString prefixes[kArms] = {QStringLiteral("burst_"), QStringLiteral("grab_"),
+                                                 QStringLiteral("bare_")};
                 for (int k = 0; k < kArms; ++k) {
                     const int arm = (k + r + c + buffered) % kArms;
                     const Times t = Measure(work[arm]);
                     row.cpu[arm].push_back(t.cpu);
                     row.wall[arm].push_back(t.wall);
                     row.faults[arm].push_back(double(t.faults));
+                    if (arm == kBurst)
+                        row.minFiles = std::min(row.minFiles, CountFiles(folder.path(), prefixes[arm]));
+                    for (const QString &name : QDir(folder.path()).entryList({prefixes[arm] + u'*'}, QDir::Files))
+                        QFile::remove(folder.filePath(name));
+                    sync();
                 }
-                row.minFiles = std::min(row.minFiles, CountFiles(folder.path(), QStringLiteral("burst_")));
             }
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);

@@ -111,8 +111,9 @@ void TfMain::TakeShot(int i) {
     if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));   // blocks, as intended
 
     // A buffered run holds its pictures until the writes, as 24-bit pictures
-    // (three bytes a pixel). A shot written at once is the frame's RGB32
-    // picture itself, which the writers read in place.
+    // (three bytes a pixel), except the newest camera frame's, below. A shot
+    // written at once is the frame's RGB32 picture itself, which the writers
+    // read in place.
     const bool held = GetParamInt(22) != 0;
     ShotSlot &slot = ShotSlots[i];
     switch (GetParamInt(15)) {
@@ -120,13 +121,22 @@ void TfMain::TakeShot(int i) {
         const QImage frame = NewestCameraFrame(CaptureGraph.get());
         if (frame.isNull()) break;
         slot.frameKey = frame.cacheKey();
-        const auto previous = ShotSlots.find(i - 1);
-        if (held && previous != ShotSlots.end() && previous->second.frameKey == slot.frameKey) {
-            // A burst without delay often sees one frame several times: the
-            // same picture is held once.
-            slot.shot = previous->second.shot;
-        } else {
-            slot.shot = held ? frame.convertToFormat(QImage::Format_RGB888) : frame;
+        slot.shot = frame;
+        if (!held) break;
+        // The frame's picture is shared with the camera, so holding it costs
+        // nothing while it is the newest (a burst without delay mostly sees
+        // one frame). Once a newer one comes, the shots of the older frame
+        // (the run's latest before this one) are the only holders of its
+        // picture: they keep one 24-bit copy. Frames before it are compact.
+        qint64 olderKey = 0;
+        QImage compact;
+        for (auto it = ShotSlots.find(i); it != ShotSlots.begin();) {
+            ShotSlot &earlier = (--it)->second;
+            if (earlier.frameKey == 0) continue;   // a shot without a frame
+            if (olderKey == 0) olderKey = earlier.frameKey;
+            if (earlier.frameKey == slot.frameKey || earlier.frameKey != olderKey) break;
+            if (compact.isNull()) compact = earlier.shot.convertToFormat(QImage::Format_RGB888);
+            earlier.shot = compact;
         }
         break;
     }
