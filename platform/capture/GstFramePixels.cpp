@@ -93,7 +93,7 @@ QSize GstFramePixels::Size() const {
 void GstFramePixels::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &part) const {
     if (size.isEmpty() || part.isEmpty()) return;
     const GstVideoFrame &source = mapped_->Frame();
-    if (part.size() == size && ConvertWithLibyuv(source, part, bits, bytesPerLine)) return;
+    if (ConvertWithLibyuv(source, part, size, bits, bytesPerLine)) return;
     Converters().With(source.info, part, size, [&](GstVideoConverter *converter) {
         // The caller's rows as a one-plane frame; the converter reads nothing
         // else of it.

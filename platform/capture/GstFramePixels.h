@@ -1,7 +1,7 @@
 #pragma once
 // A mapped appsink sample as FramePixels: converted straight into the caller's
-// rows, by libyuv where it knows the format and no scaling is asked, otherwise
-// by GStreamer's own video converter (the one videoconvert runs).
+// rows, by libyuv where it knows the format, otherwise by GStreamer's own video
+// converter (the one videoconvert runs).
 
 #include "platform/VideoFrame.h"
 #include "platform/capture/GstHandle.h"

@@ -4,6 +4,7 @@
 #include <libyuv/row.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -58,9 +59,8 @@ const std::uint8_t *PartStart(const GstVideoFrame &frame, int plane, int compone
     return data + static_cast<qsizetype>(row) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane) + column * step;
 }
 
-}  // namespace
-
-bool ConvertWithLibyuv(const GstVideoFrame &frame, const QRect &part, uchar *bits, qsizetype bytesPerLine) {
+// The part at its own size.
+bool ConvertPart(const GstVideoFrame &frame, const QRect &part, uchar *bits, qsizetype bytesPerLine) {
     const GstVideoInfo &info = frame.info;
     if (GST_VIDEO_INFO_INTERLACE_MODE(&info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE) return false;
     const GstVideoFormatInfo *format = info.finfo;
@@ -124,4 +124,20 @@ bool ConvertWithLibyuv(const GstVideoFrame &frame, const QRect &part, uchar *bit
     default:
         return false;
     }
+}
+
+}  // namespace
+
+bool ConvertWithLibyuv(const GstVideoFrame &frame, const QRect &part, QSize size, uchar *bits,
+                       qsizetype bytesPerLine) {
+    if (part.size() == size) return ConvertPart(frame, part, bits, bytesPerLine);
+    // Scaled: converted at the part's size into this thread's scratch
+    // picture, then scaled into place. The scratch stays, as fresh memory for
+    // every frame would cost more than converting it.
+    thread_local std::vector<std::uint8_t> scratch;
+    const qsizetype stride = qsizetype(part.width()) * 4;
+    scratch.resize(static_cast<std::size_t>(stride * part.height()));
+    if (!ConvertPart(frame, part, scratch.data(), stride)) return false;
+    return libyuv::ARGBScale(scratch.data(), static_cast<int>(stride), part.width(), part.height(), bits,
+                             static_cast<int>(bytesPerLine), size.width(), size.height(), libyuv::kFilterNone) == 0;
 }

@@ -1,7 +1,7 @@
 // Frames converted by libyuv: every format and colour matrix it takes, whole
-// frames and parts (the part of a window that is on screen), against the
-// picture the frame was made from; and the cases it must leave to GStreamer's
-// converter.
+// frames and parts (the part of a window that is on screen), at their own size
+// and scaled, against the picture the frame was made from; and the cases it
+// must leave to GStreamer's converter.
 
 #include "platform/capture/LibyuvFrameConvert.h"
 
@@ -80,10 +80,11 @@ int ChannelDistance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-std::string Describe(GstVideoFormat format, const char *colorimetry, const QRect &part) {
+std::string Describe(GstVideoFormat format, const char *colorimetry, const QRect &part, QSize size) {
     return std::string(gst_video_format_to_string(format)) + " " + (colorimetry ? colorimetry : "-") + " part " +
            std::to_string(part.x()) + "," + std::to_string(part.y()) + " " + std::to_string(part.width()) + "x" +
-           std::to_string(part.height());
+           std::to_string(part.height()) + " to " + std::to_string(size.width()) + "x" +
+           std::to_string(size.height());
 }
 
 }  // namespace
@@ -94,6 +95,7 @@ TEST(LibyuvFrameConvert, GivesThePictureTheFrameHolds) {
         GstVideoFormat format;
         const char *colorimetry;   // "1:4:0:0": full-range BT.601, as JPEG decoders give
         QRect part;
+        QSize size = {};           // the part's own when empty
     };
     const QRect whole(0, 0, kWidth, kHeight);
     const QRect inner(4, 2, 51, 33);
@@ -107,14 +109,23 @@ TEST(LibyuvFrameConvert, GivesThePictureTheFrameHolds) {
         {GST_VIDEO_FORMAT_NV21, "bt601", inner},     {GST_VIDEO_FORMAT_Y42B, "1:4:0:0", inner},
         {GST_VIDEO_FORMAT_Y444, "bt601", corner},    {GST_VIDEO_FORMAT_RGB, nullptr, inner},
         {GST_VIDEO_FORMAT_BGR, nullptr, corner},
+        // Scaled views: down, up, and down in one direction only.
+        {GST_VIDEO_FORMAT_YUY2, "bt601", whole, QSize(50, 34)},
+        {GST_VIDEO_FORMAT_I420, "1:4:0:0", inner, QSize(120, 90)},
+        {GST_VIDEO_FORMAT_NV12, "bt601", corner, QSize(30, 80)},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(Describe(c.format, c.colorimetry, c.part));
+        const QSize size = c.size.isEmpty() ? c.part.size() : c.size;
+        SCOPED_TRACE(Describe(c.format, c.colorimetry, c.part, size));
         OwnedFrame frame(InfoFor(c.format, c.colorimetry));
         FillFromReference(frame.get());
-        QImage actual(c.part.size(), QImage::Format_RGB32);
+        QImage actual(size, QImage::Format_RGB32);
         actual.fill(0x12345678);
-        ASSERT_TRUE(ConvertWithLibyuv(*frame.get(), c.part, actual.bits(), actual.bytesPerLine()));
+        ASSERT_TRUE(ConvertWithLibyuv(*frame.get(), c.part, size, actual.bits(), actual.bytesPerLine()));
+        // The pixel of the part each pixel shows, the nearest one; a rounding
+        // either way shifts it by one, a level or two on these slopes.
+        const auto sourceX = [&](int x) { return c.part.x() + (2 * x + 1) * c.part.width() / (2 * size.width()); };
+        const auto sourceY = [&](int y) { return c.part.y() + (2 * y + 1) * c.part.height() / (2 * size.height()); };
 
         int worst = 0;
         long total = 0;
@@ -122,7 +133,7 @@ TEST(LibyuvFrameConvert, GivesThePictureTheFrameHolds) {
             const auto *row = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
             for (int x = 0; x < actual.width(); ++x) {
                 ASSERT_EQ(qAlpha(row[x]), 255) << "at " << x << "," << y;
-                const int distance = ChannelDistance(row[x], Reference(c.part.x() + x, c.part.y() + y));
+                const int distance = ChannelDistance(row[x], Reference(sourceX(x), sourceY(y)));
                 worst = std::max(worst, distance);
                 total += distance;
             }
@@ -141,6 +152,7 @@ TEST(LibyuvFrameConvert, LeavesToGStreamerWhatItCannotDoWell) {
         const char *colorimetry;
         QRect part;
         bool interlaced;
+        QSize size = {};   // the part's own when empty
     };
     const Refused cases[] = {
         {"part starts inside a 4:2:0 chroma sample (x)", GST_VIDEO_FORMAT_I420, "bt601", QRect(1, 0, 20, 20), false},
@@ -151,16 +163,18 @@ TEST(LibyuvFrameConvert, LeavesToGStreamerWhatItCannotDoWell) {
         {"a matrix libyuv has no coefficients for", GST_VIDEO_FORMAT_YUY2, "smpte240m", QRect(0, 0, 20, 20), false},
         {"interlaced fields", GST_VIDEO_FORMAT_I420, "bt601", QRect(0, 0, 20, 20), true},
         {"a format it does not take", GST_VIDEO_FORMAT_GRAY8, nullptr, QRect(0, 0, 20, 20), false},
+        {"scaled, limited-range BT.709", GST_VIDEO_FORMAT_NV12, "bt709", QRect(0, 0, 20, 20), false, QSize(10, 10)},
     };
     for (const Refused &c : cases) {
         SCOPED_TRACE(c.why);
         GstVideoInfo info = InfoFor(c.format, c.colorimetry);
         if (c.interlaced) GST_VIDEO_INFO_INTERLACE_MODE(&info) = GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
         OwnedFrame frame(info);
-        QImage target(c.part.size(), QImage::Format_RGB32);
+        const QSize size = c.size.isEmpty() ? c.part.size() : c.size;
+        QImage target(size, QImage::Format_RGB32);
         target.fill(0x12345678);
         const QImage before = target.copy();
-        EXPECT_FALSE(ConvertWithLibyuv(*frame.get(), c.part, target.bits(), target.bytesPerLine()));
+        EXPECT_FALSE(ConvertWithLibyuv(*frame.get(), c.part, size, target.bits(), target.bytesPerLine()));
         EXPECT_EQ(target, before);
     }
 }

@@ -13,7 +13,8 @@ app_pid=
 installed_package=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  # Waited for, so the next test's server never starts beside a dying one.
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
   [ -n "$installed_package" ] && dpkg -r lensora >/dev/null 2>&1 || true
   rm -rf "$work"
 }
