@@ -89,6 +89,17 @@ bool ConvertPart(const GstVideoFrame &frame, const QRect &part, uchar *bits, qsi
         return PartStart(frame, plane, c, 1, part);
     };
     const auto componentStride = [&](int c) { return stride(static_cast<int>(format->plane[c])); };
+    // The three-plane formats differ only in their chroma subsampling.
+    const auto planar = [&](auto convert) {
+        return convert(component(GST_VIDEO_COMP_Y), componentStride(GST_VIDEO_COMP_Y), component(GST_VIDEO_COMP_U),
+                       componentStride(GST_VIDEO_COMP_U), component(GST_VIDEO_COMP_V),
+                       componentStride(GST_VIDEO_COMP_V), bits, dstStride, constants, width, height) == 0;
+    };
+    // Luma, then interleaved chroma pairs (U, V or V, U).
+    const auto twoPlanes = [&](auto convert) {
+        return convert(PartStart(frame, 0, 0, 1, part), stride(0), PartStart(frame, 1, 1, 2, part), stride(1), bits,
+                       dstStride, constants, width, height) == 0;
+    };
     switch (id) {
     case GST_VIDEO_FORMAT_YUY2:
     case GST_VIDEO_FORMAT_UYVY: {
@@ -100,27 +111,11 @@ bool ConvertPart(const GstVideoFrame &frame, const QRect &part, uchar *bits, qsi
         return true;
     }
     case GST_VIDEO_FORMAT_I420:
-    case GST_VIDEO_FORMAT_YV12:
-        return libyuv::I420ToARGBMatrix(component(GST_VIDEO_COMP_Y), componentStride(GST_VIDEO_COMP_Y),
-                                        component(GST_VIDEO_COMP_U), componentStride(GST_VIDEO_COMP_U),
-                                        component(GST_VIDEO_COMP_V), componentStride(GST_VIDEO_COMP_V), bits,
-                                        dstStride, constants, width, height) == 0;
-    case GST_VIDEO_FORMAT_Y42B:
-        return libyuv::I422ToARGBMatrix(component(GST_VIDEO_COMP_Y), componentStride(GST_VIDEO_COMP_Y),
-                                        component(GST_VIDEO_COMP_U), componentStride(GST_VIDEO_COMP_U),
-                                        component(GST_VIDEO_COMP_V), componentStride(GST_VIDEO_COMP_V), bits,
-                                        dstStride, constants, width, height) == 0;
-    case GST_VIDEO_FORMAT_Y444:
-        return libyuv::I444ToARGBMatrix(component(GST_VIDEO_COMP_Y), componentStride(GST_VIDEO_COMP_Y),
-                                        component(GST_VIDEO_COMP_U), componentStride(GST_VIDEO_COMP_U),
-                                        component(GST_VIDEO_COMP_V), componentStride(GST_VIDEO_COMP_V), bits,
-                                        dstStride, constants, width, height) == 0;
-    case GST_VIDEO_FORMAT_NV12:
-        return libyuv::NV12ToARGBMatrix(PartStart(frame, 0, 0, 1, part), stride(0), PartStart(frame, 1, 1, 2, part),
-                                        stride(1), bits, dstStride, constants, width, height) == 0;
-    case GST_VIDEO_FORMAT_NV21:
-        return libyuv::NV21ToARGBMatrix(PartStart(frame, 0, 0, 1, part), stride(0), PartStart(frame, 1, 1, 2, part),
-                                        stride(1), bits, dstStride, constants, width, height) == 0;
+    case GST_VIDEO_FORMAT_YV12: return planar(libyuv::I420ToARGBMatrix);
+    case GST_VIDEO_FORMAT_Y42B: return planar(libyuv::I422ToARGBMatrix);
+    case GST_VIDEO_FORMAT_Y444: return planar(libyuv::I444ToARGBMatrix);
+    case GST_VIDEO_FORMAT_NV12: return twoPlanes(libyuv::NV12ToARGBMatrix);
+    case GST_VIDEO_FORMAT_NV21: return twoPlanes(libyuv::NV21ToARGBMatrix);
     default:
         return false;
     }
