@@ -18,12 +18,19 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A private X server on a free display number.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+# A private X server on a free display number (no reset when its last client
+# leaves: the window searches below connect and leave all the time).
+x_starts=0
+start_x() {
+  x_starts=$((x_starts + 1))
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+  exec {displayfd}>&-
+  export DISPLAY=":$display_number"
+}
+start_x
 unset QT_QPA_PLATFORM
 
 # The program keeps its profile beside the executable: run a copy in a
@@ -36,17 +43,31 @@ profile_value() {   # profile_value <key>: its value in the saved profile
   grep -a "^$1=" "$work/Lensora.ini" | head -n 1 | cut -d= -f2- | tr -d '\r'
 }
 start_lensora() {
+  lensora_args=("$@")
   "$work/Lensora" "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!
 }
+# Under the sanitizer build a program has now and then found no X server at
+# the display Xvfb had just announced ("could not connect to display"), the
+# cause not found. Such a start gets a new X server and runs again, twice at
+# most; the program ended before doing anything.
+restarted_after_lost_display() {
+  grep -q 'could not connect to display' "$work/stderr.log" 2>/dev/null && [ "$x_starts" -lt 3 ] || return 1
+  echo "no display; Xvfb log: $(cat "$work/xvfb.log"); starting again" >&2
+  kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true
+  start_x
+  start_lensora "${lensora_args[@]}"
+}
 
-# Prints the id of the first visible window whose title starts with Lensora.
+# Sets window to the id of the first visible window whose title starts with
+# Lensora (not in a subshell: a restart must reach this shell).
 wait_for_window() {
-  local id=
+  window=
   for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended before showing its window: $(cat "$work/stderr.log")"
+    window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || restarted_after_lost_display ||
+      fail "Lensora ended before showing its window: $(cat "$work/stderr.log")"
     sleep 0.1
   done
   fail "no Lensora window appeared"
@@ -60,6 +81,7 @@ wait_for_exit() {
       exit_code=0
       wait "$app_pid" || exit_code=$?
       app_pid=
+      [ "$exit_code" != 0 ] && restarted_after_lost_display && continue
       return 0
     fi
     sleep 0.1
@@ -75,7 +97,7 @@ press() {   # press <window id> <key>
 case "$case_name" in
 exit_with_f10)
   start_lensora
-  window=$(wait_for_window)
+  wait_for_window
   press "$window" F10
   wait_for_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
@@ -97,7 +119,7 @@ dump_default_language)
 screenshot_and_quit)
   # One shot of the camera frame 1.5 s after the window shows, then the end.
   start_lensora "-parameters=$camera&11=1&15=0&19=$work/shot_*" -screenshot=1500
-  wait_for_window >/dev/null
+  wait_for_window
   wait_for_exit 300
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
   shots=("$work"/shot_*.bmp)
@@ -108,7 +130,7 @@ screenshot_and_quit)
 timer_while_stopped)
   # The timer fires while the view is stopped: nothing is taken, the program stays.
   start_lensora -screenshot=300
-  window=$(wait_for_window)
+  wait_for_window
   sleep 1.5
   kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended"
   press "$window" F10
@@ -119,7 +141,7 @@ profile_roundtrip)
   # A profile choosing the camera; overrides for this run; bounds saved on exit.
   printf '[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem2=Virtual Camera 1\r\nUnknown=kept\r\n' > "$work/Lensora.ini"
   start_lensora '-parameters=3=50&11=1'
-  window=$(wait_for_window)
+  wait_for_window
   sleep 1
   press "$window" F10
   wait_for_exit
@@ -136,7 +158,7 @@ popup_shortcuts)
   # Popup menu only: item and action shortcuts still work, before and after
   # the popup took the commands.
   start_lensora '-parameters=17=2'
-  window=$(wait_for_window)
+  wait_for_window
   press "$window" ctrl+6        # scale +10, an item's own shortcut
   xdotool mousemove --window "$window" 40 40 click 3   # the popup takes the commands
   sleep 0.5

@@ -123,14 +123,34 @@ dpkg -i "$deb" >"$work/dpkg-i.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg-i.lo
 # Its own X server and HOME; nothing of this machine's user is read or written.
 home="$work/home"
 mkdir -p "$home"
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+# No reset when its last client leaves: the window searches below connect and
+# leave all the time.
+x_starts=0
+start_x() {
+  x_starts=$((x_starts + 1))
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
+  exec {displayfd}>&-
+}
+start_x
 run_installed() {
+  installed_args=("$@")
   env -u XDG_CONFIG_HOME -u XDG_PICTURES_DIR -u QT_QPA_PLATFORM HOME="$home" DISPLAY=":$display_number" \
     /usr/bin/Lensora "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!
+}
+# Under the sanitizer build a program has now and then found no X server at
+# the display Xvfb had just announced ("could not connect to display"), the
+# cause not found. Such a start gets a new X server and runs again, twice at
+# most; the program ended before doing anything.
+restarted_after_lost_display() {
+  grep -q 'could not connect to display' "$work/stderr.log" 2>/dev/null && [ "$x_starts" -lt 3 ] || return 1
+  echo "no display; Xvfb log: $(cat "$work/xvfb.log"); starting again" >&2
+  kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true
+  start_x
+  run_installed "${installed_args[@]}"
 }
 wait_for_exit() {
   for _ in $(seq 1 150); do
@@ -138,6 +158,7 @@ wait_for_exit() {
       exit_code=0
       wait "$app_pid" || exit_code=$?
       app_pid=
+      [ "$exit_code" != 0 ] && restarted_after_lost_display && continue
       [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
       return 0
     fi
@@ -151,7 +172,8 @@ window=
 for _ in $(seq 1 200); do
   window=$(DISPLAY=":$display_number" xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "the installed Lensora ended before showing its window: $(cat "$work/stderr.log")"
+  kill -0 "$app_pid" 2>/dev/null || restarted_after_lost_display ||
+    fail "the installed Lensora ended before showing its window: $(cat "$work/stderr.log")"
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window of the installed Lensora appeared"
