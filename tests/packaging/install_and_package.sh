@@ -8,13 +8,13 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
-xvfb_pid=
+# shellcheck source=../support/private_x.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
 app_pid=
 installed_package=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  # Waited for, so the next test's server never starts beside a dying one.
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
+  stop_x
   [ -n "$installed_package" ] && dpkg -r lensora >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -123,17 +123,6 @@ dpkg -i "$deb" >"$work/dpkg-i.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg-i.lo
 # Its own X server and HOME; nothing of this machine's user is read or written.
 home="$work/home"
 mkdir -p "$home"
-# No reset when its last client leaves: the window searches below connect and
-# leave all the time.
-x_starts=0
-start_x() {
-  x_starts=$((x_starts + 1))
-  exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 -u "$displayfd" display_number || fail "Xvfb did not start"
-  exec {displayfd}>&-
-}
 start_x
 run_installed() {
   installed_args=("$@")
@@ -141,15 +130,9 @@ run_installed() {
     /usr/bin/Lensora "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!
 }
-# Under the sanitizer build a program has now and then found no X server at
-# the display Xvfb had just announced ("could not connect to display"), the
-# cause not found. Such a start gets a new X server and runs again, twice at
-# most; the program ended before doing anything.
+# A start that found no display runs again on a new X server.
 restarted_after_lost_display() {
-  grep -q 'could not connect to display' "$work/stderr.log" 2>/dev/null && [ "$x_starts" -lt 3 ] || return 1
-  echo "no display; Xvfb log: $(cat "$work/xvfb.log"); starting again" >&2
-  kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true
-  start_x
+  new_x_after_lost_display || return 1
   run_installed "${installed_args[@]}"
 }
 wait_for_exit() {
