@@ -8,6 +8,11 @@
 #define GREEN { 145, 54, 34 }
 #define BLUE { 41, 240, 110 }
 #define YELLOW { 210, 16, 146 }
+#define GREY { 128, 128, 128 }
+
+/* The rates a USB webcam lists for a size it streams at full speed. */
+#define WEBCAM_RATES "framerate={ (fraction)30/1, (fraction)25/1, (fraction)20/1, " \
+  "(fraction)15/1, (fraction)10/1, (fraction)5/1 }"
 
 /* Raw formats name their matrix, BT.601, as USB cameras do (the video class's
  * default); without it GStreamer would guess BT.709 for HD sizes, while the
@@ -41,6 +46,45 @@ static const TestCamDef CAMS[] = {
       "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1,colorimetry=bt601;"
       "video/x-raw,format=YUY2,width=320,height=240,framerate=30/1,colorimetry=bt601",
       YELLOW, TESTCAM_VANISHING},
+  /* Shaped like the caps that real hardware reports. A capture card gives its
+   * sizes as ranges with a step, and rates as a list. */
+  {"capture-card", "Virtual Capture Card",
+      "video/x-raw,format=YUY2,width=[ 360, 720, 360 ],height=[ 288, 576, 288 ],"
+      "framerate={ (fraction)30/1, (fraction)25/1 },colorimetry=bt601;"
+      "video/x-raw,format=UYVY,width=[ 160, 1280, 16 ],height=[ 120, 720, 8 ],"
+      "framerate={ (fraction)30/1, (fraction)15/1 },colorimetry=bt601",
+      BLUE, TESTCAM_STREAMS},
+  /* A webcam: raw sizes slow down as they grow (USB bandwidth), MJPEG keeps
+   * its speed; its second capture node, under the same name, offers only
+   * H.264 and cannot be shown. */
+  {"webcam", "Virtual Webcam",
+      "video/x-raw,format=YUY2,width=640,height=480," WEBCAM_RATES ",colorimetry=bt601;"
+      "video/x-raw,format=YUY2,width=1280,height=720,"
+      "framerate={ (fraction)10/1, (fraction)5/1 },colorimetry=bt601;"
+      "video/x-raw,format=YUY2,width=1920,height=1080,framerate=5/1,colorimetry=bt601;"
+      "image/jpeg,width=640,height=480," WEBCAM_RATES ";"
+      "image/jpeg,width=1280,height=720," WEBCAM_RATES ";"
+      "image/jpeg,width=1920,height=1080," WEBCAM_RATES,
+      RED, TESTCAM_STREAMS},
+  {"webcam", "Virtual Webcam",
+      "video/x-h264,stream-format=byte-stream,alignment=au,width=1920,height=1080,"
+      "framerate={ (fraction)30/1, (fraction)15/1 }",
+      RED, TESTCAM_STREAMS},
+  /* A monochrome (microscope or machine-vision) camera. */
+  {"mono", "Virtual Mono Camera",
+      "video/x-raw,format=GRAY8,width=1280,height=1024,framerate=30/1;"
+      "video/x-raw,format=GRAY16_LE,width=1280,height=1024,framerate=15/1;"
+      "video/x-raw,format=GRAY8,width=640,height=512,framerate=60/1",
+      GREY, TESTCAM_STREAMS},
+  /* A thermal camera whose driver reports any rate at all. */
+  {"rate-range", "Virtual Thermal Camera",
+      "video/x-raw,format=YUY2,width=256,height=192,"
+      "framerate=[ 0/1, 2147483647/1 ],colorimetry=bt601",
+      YELLOW, TESTCAM_STREAMS},
+  /* A depth camera whose only raw format GStreamer does not know. */
+  {"unknown-format", "Virtual Depth Camera",
+      "video/x-raw,format=Z16,width=640,height=480,framerate=30/1",
+      GREY, TESTCAM_STREAMS},
 };
 
 const TestCamDef *

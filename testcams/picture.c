@@ -9,16 +9,39 @@
  * once at start without the user noticing. */
 #define LOOP_FRAMES 30
 
+/* Grey cameras get the marker's luma only, at their own depth. */
+static void
+paint_grey_marker (GstVideoFrame * frame, gint block_w, gint block_h, guint8 y)
+{
+  const gboolean wide = GST_VIDEO_FORMAT_INFO_DEPTH (frame->info.finfo, 0) == 16;
+  guint8 *data = GST_VIDEO_FRAME_COMP_DATA (frame, 0);
+  const gint stride = GST_VIDEO_FRAME_COMP_STRIDE (frame, 0);
+  for (gint row = 0; row < block_h; row++) {
+    guint8 *p = data + (gsize) row * stride;
+    for (gint x = 0; x < block_w; x++) {
+      if (wide)
+        GST_WRITE_UINT16_LE (p + 2 * x, (guint16) (y << 8 | y));
+      else
+        p[x] = y;
+    }
+  }
+}
+
 void
 testcams_paint_marker (GstVideoFrame * frame, const guint8 yuv[3])
 {
   const GstVideoFormatInfo *finfo = frame->info.finfo;
-  if (!GST_VIDEO_FORMAT_INFO_IS_YUV (finfo) || GST_VIDEO_FORMAT_INFO_DEPTH (finfo, 0) != 8
-      || GST_VIDEO_FORMAT_INFO_N_COMPONENTS (finfo) < 3)
-    return;
   /* Even sizes keep the block on whole chroma samples. */
   const gint block_w = (GST_VIDEO_FRAME_WIDTH (frame) / 4) & ~1;
   const gint block_h = (GST_VIDEO_FRAME_HEIGHT (frame) / 4) & ~1;
+  const GstVideoFormat format = GST_VIDEO_FORMAT_INFO_FORMAT (finfo);
+  if (format == GST_VIDEO_FORMAT_GRAY8 || format == GST_VIDEO_FORMAT_GRAY16_LE) {
+    paint_grey_marker (frame, block_w, block_h, yuv[0]);
+    return;
+  }
+  if (!GST_VIDEO_FORMAT_INFO_IS_YUV (finfo) || GST_VIDEO_FORMAT_INFO_DEPTH (finfo, 0) != 8
+      || GST_VIDEO_FORMAT_INFO_N_COMPONENTS (finfo) < 3)
+    return;
   for (guint c = 0; c < 3; c++) {
     guint8 *data = GST_VIDEO_FRAME_COMP_DATA (frame, c);
     const gint stride = GST_VIDEO_FRAME_COMP_STRIDE (frame, c);
@@ -82,9 +105,13 @@ run_to_end (GstElement * pipeline, GstAppSink * sink, GPtrArray * frames, GError
 static GPtrArray *
 encode_loop (gint width, gint height, const guint8 marker_yuv[3], GError ** error)
 {
+  /* Cameras encode full-range pictures (JFIF): black is 0, not 16. The
+   * marker is painted in the studio range of the other cameras first; the
+   * way through RGB is what makes videoconvert widen the range. */
   g_autofree gchar *description = g_strdup_printf ("videotestsrc pattern=ball num-buffers=%d"
-      " ! video/x-raw,format=I420,width=%d,height=%d,framerate=30/1"
-      " ! identity name=paint ! jpegenc ! appsink name=out sync=false",
+      " ! video/x-raw,format=I420,width=%d,height=%d,framerate=30/1,colorimetry=bt601"
+      " ! identity name=paint ! videoconvert ! video/x-raw,format=RGB ! videoconvert"
+      " ! video/x-raw,format=I420,colorimetry=1:4:0:0 ! jpegenc ! appsink name=out sync=false",
       LOOP_FRAMES, width, height);
   g_autoptr (GstElement) pipeline = gst_parse_launch (description, error);
   if (pipeline == NULL)

@@ -51,12 +51,14 @@ void TfMain::acStartExecute() {
     acStart->setText(GetLString(7));
     if (!CaptureGraph) throw LensoraError(QStringLiteral("Video capture is not available."));
 
-    // The chosen format, when there is one; otherwise the device's own.
-    const int formatIndex = VideoFormats->currentIndex();
+    // The chosen format, when there is one; otherwise the one a user expects
+    // of the device, whose size the picture then takes.
+    int formatIndex = VideoFormats->currentIndex();
     const std::vector<CaptureDevice> &devices = CaptureGraph->Devices();
-    if (formatIndex >= 0 && VideoSourceDevice >= 0 && VideoSourceDevice < static_cast<int>(devices.size())) {
+    if (VideoSourceDevice >= 0 && VideoSourceDevice < static_cast<int>(devices.size())) {
         const auto &formats = devices[static_cast<size_t>(VideoSourceDevice)].formats;
-        if (formatIndex < static_cast<int>(formats.size())) {
+        if (formatIndex < 0) formatIndex = DefaultFormatIndex(formats);
+        if (formatIndex >= 0 && formatIndex < static_cast<int>(formats.size())) {
             SourceWidth = formats[static_cast<size_t>(formatIndex)].width;
             SourceHeight = formats[static_cast<size_t>(formatIndex)].height;
             PlaceVideo(SourceWidth, SourceHeight, ScalePercent);

@@ -33,6 +33,11 @@ struct VideoFormat {
     bool operator==(const VideoFormat &) const = default;
 };
 
+// The format a start without a chosen format takes: the largest size among
+// the formats that reach at least 15 fps (when none does, the fastest), the
+// device's order breaking ties. -1 for no format.
+int DefaultFormatIndex(const std::vector<VideoFormat> &formats);
+
 // The format's identity as stored in profiles, e.g.
 // "Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits".
 QString FormatDescription(const VideoFormat &format);
@@ -58,7 +63,8 @@ public:
     virtual ~CaptureBackend() = default;
 
     // Re-reads the system's video input devices, without opening any of them:
-    // the formats are those the system reports for each device. A running
+    // the formats are those the system reports for each device that can be
+    // shown; a device with none is not listed. A running
     // stream goes on; device indexes given later refer to this reading.
     // Throws LensoraError when the system cannot list its devices.
     virtual void RefreshDevices() = 0;
@@ -68,7 +74,8 @@ public:
     virtual const std::vector<CaptureDevice> &Devices() const = 0;
 
     // Opens device `deviceIndex` of the last reading, fixes its format
-    // `formatIndex` (an index into its `formats`; -1 takes the first one) and
+    // `formatIndex` (an index into its `formats`; -1 takes the device's
+    // DefaultFormatIndex) and
     // runs the stream. A running stream is stopped first. Returns once the
     // device is open; frames follow through the frame handler.
     // Throws LensoraError, and leaves the back end stopped, when no device is

@@ -201,6 +201,9 @@ public:
             GCharPtr name(gst_device_get_display_name(device.get()));
             GstRef<GstCaps> caps(gst_device_get_caps(device.get()), RefMode::Take);
             DeviceSource source{std::move(device), FormatsFromCaps(caps.get())};
+            // A node that offers nothing showable (an H.264-only second node of
+            // a webcam, often under the same name) would only fail to start.
+            if (source.choices.empty()) continue;
             CaptureDevice listed{QString::fromUtf8(name.get()), {}};
             for (const GstFormatChoice &choice : source.choices) listed.formats.push_back(choice.format);
             devices.push_back(std::move(listed));
@@ -241,7 +244,8 @@ public:
                     &context_, [this, generation] { ReportFailure(generation); },
                     Qt::QueuedConnection);
             });
-        stream->Open(source.device.get(), source.choices[formatIndex < 0 ? 0 : formatIndex]);
+        const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
+        stream->Open(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
         stream_ = std::move(stream);
         streamGeneration_ = generation;
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -92,6 +93,12 @@ inline std::array<QRgb, 4> CornerPixels(const QImage &image) {
 // The marker colours, with room for colour conversion and JPEG.
 inline bool IsRed(QRgb p) { return qRed(p) > 160 && qGreen(p) < 90 && qBlue(p) < 90; }
 inline bool IsGreen(QRgb p) { return qGreen(p) > 150 && qRed(p) < 90 && qBlue(p) < 90; }
+inline bool IsBlue(QRgb p) { return qBlue(p) > 160 && qRed(p) < 90 && qGreen(p) < 90; }
+inline bool IsYellow(QRgb p) { return qRed(p) > 160 && qGreen(p) > 160 && qBlue(p) < 90; }
+// The grey cameras' mid-grey marker (the ball is white, the ground black).
+inline bool IsGrey(QRgb p) {
+    return std::abs(qRed(p) - 128) < 40 && std::abs(qGreen(p) - qRed(p)) < 6 && std::abs(qBlue(p) - qRed(p)) < 6;
+}
 
 // Which corners show the marker.
 inline std::array<bool, 4> MarkedCorners(const QImage &image, bool (*isMarker)(QRgb)) {

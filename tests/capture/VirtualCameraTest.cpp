@@ -7,10 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCamera1 = QStringLiteral("Virtual Camera 1");
 const QString kCamera2 = QStringLiteral("Virtual Camera 2");
+const QString kCard = QStringLiteral("Virtual Capture Card");
+const QString kWebcam = QStringLiteral("Virtual Webcam");
+const QString kMono = QStringLiteral("Virtual Mono Camera");
+const QString kThermal = QStringLiteral("Virtual Thermal Camera");
+
+QString Text(const char *subType, int width, int height, int bits) {
+    return FormatDescription({QString::fromLatin1(subType), width, height, bits, false});
+}
 
 // Each test chooses which optional cameras the plugin lists; it reads the
 // variable at every refresh.
@@ -69,6 +79,82 @@ TEST_F(VirtualCameras, OptionalCamerasFollowTheDefaultOnes) {
     EXPECT_EQ(Names(), (QStringList{kCamera1, kCamera2, QStringLiteral("Vanishing Camera")}));
 }
 
+// Cameras shaped like real hardware: what each lists, and the nodes that
+// offer nothing showable (an H.264-only node, an unknown raw format) left out.
+TEST_F(VirtualCameras, CamerasShapedLikeRealHardwareListWhatCanBeShown) {
+    struct Row {
+        const char *extras;
+        QStringList names;        // after the two default cameras
+        QList<QStringList> texts;  // per listed extra camera
+    };
+    const QStringList webcamTexts{Text("YUY2", 640, 480, 16),   Text("YUY2", 1280, 720, 16),
+                                  Text("YUY2", 1920, 1080, 16), Text("MJPG", 640, 480, 24),
+                                  Text("MJPG", 1280, 720, 24),  Text("MJPG", 1920, 1080, 24)};
+    const Row rows[] = {
+        {"capture-card",
+         {kCard},
+         {{Text("YUY2", 720, 576, 16), Text("UYVY", 1280, 720, 16),
+           Text("UYVY", 800, 600, 16), Text("UYVY", 720, 576, 16), Text("UYVY", 720, 480, 16),
+           Text("UYVY", 640, 480, 16), Text("UYVY", 352, 288, 16), Text("UYVY", 320, 240, 16),
+           Text("UYVY", 176, 144, 16), Text("UYVY", 160, 120, 16)}}},
+        {"webcam", {kWebcam}, {webcamTexts}},
+        {"mono",
+         {kMono},
+         {{Text("Y800", 1280, 1024, 8), Text("GRAY16_LE", 1280, 1024, 16), Text("Y800", 640, 512, 8)}}},
+        {"rate-range", {kThermal}, {{Text("YUY2", 256, 192, 16)}}},
+        {"unknown-format", {}, {}},
+        {"unknown-format,webcam,rate-range", {kWebcam, kThermal}, {webcamTexts, {Text("YUY2", 256, 192, 16)}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.extras);
+        ASSERT_NO_FATAL_FAILURE(ListCameras(row.extras));
+        EXPECT_EQ(Names(), QStringList({kCamera1, kCamera2}) + row.names);
+        for (int i = 0; i < row.texts.size() && 2 + i < static_cast<int>(backend->Devices().size()); ++i) {
+            QStringList texts;
+            for (const VideoFormat &format : backend->Devices()[2 + i].formats)
+                texts << FormatDescription(format);
+            EXPECT_EQ(texts, row.texts[i]) << row.names[i].toStdString();
+        }
+    }
+    // The thermal camera's [ 0/1, 2147483647/1 ] is asked for at 60 fps.
+    const VideoFormat &thermal = backend->Devices()[3].formats[0];
+    EXPECT_EQ(thermal.frameRateNumerator * 1.0 / thermal.frameRateDenominator, 60.0);
+}
+
+// Every size that a capture card's ranges give starts, in that size.
+TEST_F(VirtualCameras, EverySizeOfARangeStartsInThatSize) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("capture-card"));
+    const int card = backend.IndexOf(kCard);
+    ASSERT_NE(card, -1);
+    const std::vector<VideoFormat> formats = backend->Devices()[card].formats;
+    for (int i = 0; i < static_cast<int>(formats.size()); ++i) {
+        const QSize size(formats[i].width, formats[i].height);
+        SCOPED_TRACE(FormatDescription(formats[i]).toStdString());
+        backend->Start(card, i);
+        ASSERT_TRUE(backend.WaitForNextFrame());
+        EXPECT_EQ(backend.lastFrame.size(), size);
+        const QImage grabbed = backend->GrabFrameRgb24();
+        EXPECT_EQ(grabbed.size(), size);
+        EXPECT_EQ(MarkedCorners(grabbed, IsBlue), kTopLeftOnly);
+    }
+    EXPECT_TRUE(backend.errors.isEmpty()) << backend.errors.join('\n').toStdString();
+}
+
+// Cameras encode JPEG from full-range pictures: black decodes as black.
+TEST_F(VirtualCameras, MjpegBlackIsBlack) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    backend->Start(camera1, 3);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    int darkest = 255;
+    for (int y = 0; y < backend.lastFrame.height(); y += 7) {
+        for (int x = 0; x < backend.lastFrame.width(); x += 7) {
+            const QRgb p = backend.lastFrame.pixel(x, y);
+            darkest = std::min(darkest, std::max({qRed(p), qGreen(p), qBlue(p)}));
+        }
+    }
+    EXPECT_LE(darkest, 4);
+}
+
 struct FormatCase {
     const char *name;
     QString device;
@@ -76,6 +162,7 @@ struct FormatCase {
     int width;
     int height;
     bool (*isMarker)(QRgb);
+    const char *extras = nullptr;  // optional cameras to list
 };
 
 void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
@@ -86,7 +173,7 @@ class EveryFormat : public VirtualCameras, public testing::WithParamInterface<Fo
 // arrive upright, in their source size, as RGB32.
 TEST_P(EveryFormat, DeliversUprightFramesOfTheSourceSize) {
     const FormatCase &c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    ASSERT_NO_FATAL_FAILURE(ListCameras(c.extras));
     backend->Start(backend.IndexOf(c.device), c.formatIndex);
     EXPECT_TRUE(backend->IsRunning());
     ASSERT_TRUE(backend.WaitForNextFrame());
@@ -103,9 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"Yuy2Interlaced_720x576", kCamera1, 2, 720, 576, IsRed},
                     FormatCase{"Mjpeg_1920x1080", kCamera1, 3, 1920, 1080, IsRed},
                     FormatCase{"I420_320x240", kCamera1, 4, 320, 240, IsRed},
-                    FormatCase{"NoChoiceTakesTheFirst", kCamera1, -1, 640, 480, IsRed},
+                    FormatCase{"NoChoiceTakesTheLargestFluentFormat", kCamera1, -1, 1920, 1080, IsRed},
                     FormatCase{"Camera2Yuy2_320x240", kCamera2, 0, 320, 240, IsGreen},
-                    FormatCase{"Camera2Nv12_1280x720", kCamera2, 1, 1280, 720, IsGreen}),
+                    FormatCase{"Camera2Nv12_1280x720", kCamera2, 1, 1280, 720, IsGreen},
+                    FormatCase{"MonoGray8_1280x1024", kMono, 0, 1280, 1024, IsGrey, "mono"},
+                    FormatCase{"MonoGray16_1280x1024", kMono, 1, 1280, 1024, IsGrey, "mono"},
+                    FormatCase{"ThermalRateRange", kThermal, 0, 256, 192, IsYellow, "rate-range"},
+                    FormatCase{"WebcamNoChoiceTakesMjpeg1080", kWebcam, -1, 1920, 1080, IsRed, "webcam"},
+                    FormatCase{"CaptureCardNoChoice", kCard, -1, 1280, 720, IsBlue, "capture-card"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(VirtualCameras, ThePictureMoves) {

@@ -248,4 +248,63 @@ TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
     EXPECT_EQ(errors.size(), 1);
 }
 
+// Cameras shaped like real hardware, at the window.
+const QString kWebcam = QStringLiteral("Virtual Webcam");
+
+TEST_F(DeviceList, NodesWithNothingShowableAreNotListed) {
+    AttachExtraCameras("webcam,unknown-format");
+    fMain->miVideoClick();
+    // The webcam's H.264-only node shares its name; the depth camera's only
+    // format is unknown: neither is listed.
+    EXPECT_EQ(Texts(DeviceItems()), (QStringList{kCamera1, kCamera2, kWebcam}));
+    EXPECT_EQ(ComboTexts(fMain->VideoCapFilters), (QStringList{kCamera1, kCamera2, kWebcam}));
+}
+
+// The same-name rule picks the last node of a name: with the H.264 node left
+// out, the webcam chosen yesterday streams again from the stored rows.
+TEST_F(DeviceList, AChosenWebcamFormatStreamsAgainFromTheStoredRows) {
+    AttachExtraCameras("webcam");
+    fMain->miVideoClick();
+    QAction *mjpeg720 = FormatItems(2)[4];
+    ASSERT_EQ(mjpeg720->text(), QStringLiteral("Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1280X720, 24 bits"));
+    mjpeg720->trigger();
+    const QString storedDevice = GetParamText(1);
+    const QString storedFormat = GetParamText(2);
+    EXPECT_EQ(storedDevice, kWebcam);
+
+    // As at the next start: rows from the profile, lists read anew, applied.
+    fMain->acRefreshExecute();
+    SetParamText(1, storedDevice);
+    SetParamText(2, storedFormat);
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    Press(fMain->acStart);
+    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+    EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(1280, 720));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// A first start: only the camera is chosen (or its stored format is gone).
+// F2 streams the format a user expects and shows it at the current scale.
+TEST_F(DeviceList, WithoutAFormatTheExpectedOneStreamsAndShows) {
+    AttachExtraCameras("webcam");
+    const QString rowTwo[] = {QString(), QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 4000X3000, 16 bits")};
+    for (const QString &format : rowTwo) {
+        SCOPED_TRACE(format.toStdString());
+        SetParamText(1, kWebcam);
+        SetParamText(2, format);
+        SetParamInt(3, 25);
+        fMain->acRefreshExecute();
+        fMain->ApplyParameters();
+        Press(fMain->acStart);
+        ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+        EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(1920, 1080));
+        EXPECT_EQ(QSize(fMain->SourceWidth, fMain->SourceHeight), QSize(1920, 1080));
+        EXPECT_EQ(fMain->VideoWindow->size(), QSize(480, 270));
+        EXPECT_EQ(GetParamText(2), format);   // nothing was chosen for the user
+        fMain->StopVideo();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 }  // namespace
