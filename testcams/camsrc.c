@@ -59,6 +59,10 @@ vanish_probe (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
     self->first_pts = pts;
   if (pts - self->first_pts < TESTCAM_VANISH_AFTER)
     return GST_PAD_PROBE_OK;
+  /* As a hung camera (or a source whose device went away unannounced) does:
+   * nothing more, and no word about it. */
+  if (camera_of (self)->behaviour == TESTCAM_STALLING)
+    return GST_PAD_PROBE_DROP;
   /* As an unplugged camera does: an error, then the stream stops. */
   GST_ELEMENT_ERROR (self, RESOURCE, READ, ("The camera was disconnected."),
       ("virtual camera vanished after %" GST_TIME_FORMAT, GST_TIME_ARGS (pts - self->first_pts)));
@@ -145,7 +149,8 @@ build (TestCamsCamSrc * self)
   }
   g_autoptr (GstPad) pad = gst_element_get_static_pad (last, "src");
   gst_ghost_pad_set_target (GST_GHOST_PAD (self->ghost), pad);
-  if (camera_of (self)->behaviour == TESTCAM_VANISHING) {
+  if (camera_of (self)->behaviour == TESTCAM_VANISHING
+      || camera_of (self)->behaviour == TESTCAM_STALLING) {
     self->first_pts = GST_CLOCK_TIME_NONE;
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, vanish_probe, self, NULL);
   }
@@ -161,6 +166,13 @@ cam_src_change_state (GstElement * element, GstStateChange transition)
   switch (transition) {
     case GST_STATE_CHANGE_NULL_TO_READY:
       /* Where a real camera opens its device. */
+      if (camera_of (self)->behaviour == TESTCAM_HANGING) {
+        /* As a source waiting for a device that is gone. */
+        g_usleep (TESTCAM_HANG_FOR);
+        GST_ELEMENT_ERROR (self, RESOURCE, OPEN_READ,
+            ("Could not open the camera: it did not answer in time."), (NULL));
+        return GST_STATE_CHANGE_FAILURE;
+      }
       if (camera_of (self)->behaviour == TESTCAM_BROKEN) {
         GST_ELEMENT_ERROR (self, RESOURCE, OPEN_READ,
             ("Could not open the camera: it does not answer."), (NULL));

@@ -46,6 +46,12 @@ static const TestCamDef CAMS[] = {
       "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1,colorimetry=bt601;"
       "video/x-raw,format=YUY2,width=320,height=240,framerate=30/1,colorimetry=bt601",
       YELLOW, TESTCAM_VANISHING},
+  {"stalling", "Stalling Camera",
+      "video/x-raw,format=YUY2,width=320,height=240,framerate=30/1,colorimetry=bt601",
+      GREEN, TESTCAM_STALLING},
+  {"hanging", "Hanging Camera",
+      "video/x-raw,format=YUY2,width=320,height=240,framerate=30/1,colorimetry=bt601",
+      GREEN, TESTCAM_HANGING},
   /* Shaped like the caps that real hardware reports. A capture card gives its
    * sizes as ranges with a step, and rates as a list. */
   {"capture-card", "Virtual Capture Card",

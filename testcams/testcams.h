@@ -12,8 +12,12 @@ G_BEGIN_DECLS
 typedef enum {
   TESTCAM_STREAMS,   /* streams until stopped */
   TESTCAM_BROKEN,    /* refuses to open */
-  TESTCAM_VANISHING  /* errors out after TESTCAM_VANISH_AFTER of streaming */
+  TESTCAM_VANISHING, /* errors out after TESTCAM_VANISH_AFTER of streaming */
+  TESTCAM_STALLING,  /* stops delivering after TESTCAM_VANISH_AFTER, saying nothing */
+  TESTCAM_HANGING    /* takes TESTCAM_HANG_FOR to open, then refuses */
 } TestCamBehaviour;
+
+#define TESTCAM_HANG_FOR (8 * G_USEC_PER_SEC)
 
 #define TESTCAM_VANISH_AFTER (2 * GST_SECOND)
 

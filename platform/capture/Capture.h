@@ -48,12 +48,20 @@ struct CaptureDevice {
 };
 
 // Called on the GUI thread with the newest frame: the source size, unflipped,
-// in the camera's own pixel format. The frame shares the stream's buffer (no
-// copy); keep it as long as needed, the buffer is released with the last copy.
+// in the camera's own pixel format. Every frame the back end hands out lives
+// in memory that stays valid as long as a copy of the frame exists, whatever
+// the source does meanwhile: a frame in plain system memory shares the
+// stream's buffer (no copy; the buffer is released with the last copy), and
+// any other memory (a source that takes its buffers back, such as pipewiresrc
+// when its node goes away, DMA-buf, pools of other allocators) is copied into
+// system memory as the frame arrives. Keep frames as long as needed.
 using FrameHandler = std::function<void(const VideoFrame &frame)>;
 
-// Called on the GUI thread, once per stream, when a running stream fails (a
-// camera unplugged, a format the device refused). The stream is already
+// Called on the GUI thread, once per stream, when a running stream fails: an
+// error of the stream (a format the device refused), its device gone from the
+// system's list ("The camera "X" was disconnected.", also when the source
+// itself says nothing), or no frame for 5 s after it had delivered some (a
+// stalled camera). The stream is already
 // stopped and its device released when this runs. It must not throw: it runs
 // from the event loop, so it reports through the general error handler itself.
 using StreamErrorHandler = std::function<void(const QString &text)>;
@@ -77,10 +85,13 @@ public:
     // `formatIndex` (an index into its `formats`; -1 takes the device's
     // DefaultFormatIndex) and
     // runs the stream. A running stream is stopped first. Returns once the
-    // device is open; frames follow through the frame handler.
+    // device is open; frames follow through the frame handler. The device's
+    // start runs off the GUI thread; waiting events (no input) are handled
+    // while it lasts, at most 5 s.
     // Throws LensoraError, and leaves the back end stopped, when no device is
-    // chosen (index outside the list), the format does not exist, or the
-    // device cannot be opened. A failure after this returns goes to the stream
+    // chosen (index outside the list), the format does not exist, the device
+    // went away since the list was read, it cannot be opened, or it did not
+    // start within the 5 s. A failure after this returns goes to the stream
     // error handler instead.
     virtual void Start(int deviceIndex, int formatIndex) = 0;
 

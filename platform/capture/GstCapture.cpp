@@ -4,19 +4,31 @@
 // whose raw frames reach the GUI thread through a FrameSlot. They stay in the
 // camera's format: the window converts them into its own pixels as it shows
 // them (one conversion per frame, where a videoconvert here would add a copy).
+// A started device monitor tells a running stream that its device went away;
+// a stream that stops delivering frames is stopped too.
 
 #include "app/LensoraError.h"
 #include "platform/capture/Capture.h"
 #include "platform/capture/FrameSlot.h"
+#include "platform/capture/GstDeviceWatch.h"
 #include "platform/capture/GstFormatList.h"
 #include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstHandle.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <gst/app/gstappsink.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +39,71 @@ QString CannotOpenText(const QString &device, const QString &reason) {
 QString StreamFailedText(const QString &device, const QString &reason) {
     return QStringLiteral("The video stream of \"%1\" failed: %2").arg(device, reason);
 }
+
+// How long a start may take before the window gets on without it: a source
+// waiting for a device that is gone (pipewiresrc waits 30 s) must not freeze it.
+constexpr int kStartTimeoutMs = 5000;
+// A stream that delivered frames and then none for this long (or for three
+// of its frame intervals, if longer) is taken for a stalled camera.
+constexpr qint64 kStallMs = 5000;
+constexpr int kStallCheckMs = 500;
+
+qint64 NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Frames outlive the streaming thread's turn: the live view and snapshots
+// convert the newest one whenever they need it. Memory that the source may
+// take back (pipewiresrc unmaps its buffers when its node goes away; DMA-buf
+// and other allocators' memory belongs to its pool) is copied into system
+// memory of ours here; plain system memory lives as long as the frame holds
+// its buffer, and is kept as it is.
+GstRef<GstSample> WithMemoryOfOurOwn(GstRef<GstSample> sample) {
+    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
+    if (buffer == nullptr) return sample;
+    bool plain = true;
+    for (guint i = 0; i < gst_buffer_n_memory(buffer); ++i)
+        plain = plain && gst_memory_is_type(gst_buffer_peek_memory(buffer, i), GST_ALLOCATOR_SYSMEM);
+    if (plain) return sample;
+    GstRef<GstBuffer> copy(gst_buffer_copy_deep(buffer), RefMode::Take);
+    if (!copy) return GstRef<GstSample>();
+    return GstRef<GstSample>(gst_sample_new(copy.get(), gst_sample_get_caps(sample.get()), nullptr, nullptr),
+                             RefMode::Take);
+}
+
+// Asks a source that can copy its buffers out of its own pool to do so.
+void AskForCopies(GstElement *source) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "always-copy") != nullptr)
+        g_object_set(source, "always-copy", TRUE, nullptr);
+}
+
+// What a stream's threads may reach of the back end. Cut when the back end
+// gives a stream up, so that a stream left behind never calls into it again.
+class StreamLink {
+public:
+    StreamLink(std::function<void()> requestFrame, std::function<void()> reportFailure)
+        : requestFrame_(std::move(requestFrame)), reportFailure_(std::move(reportFailure)) {}
+    void RequestFrame() {
+        std::lock_guard lock(mutex_);
+        if (requestFrame_) requestFrame_();
+    }
+    void ReportFailure() {
+        std::lock_guard lock(mutex_);
+        if (reportFailure_) reportFailure_();
+    }
+    void Cut() {
+        std::lock_guard lock(mutex_);
+        requestFrame_ = nullptr;
+        reportFailure_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::function<void()> requestFrame_;
+    std::function<void()> reportFailure_;
+};
 
 GstRef<GstElement> MakeElement(const char *factory) {
     auto element = GstRef<GstElement>::Sink(gst_element_factory_make(factory, nullptr));
@@ -46,11 +123,12 @@ class GstStream {
 public:
     // `requestFrame` and `reportFailure` run on streaming threads and must post
     // a queued call to the GUI thread (Frames().Collect(), FailureText()).
-    GstStream(QString deviceName, std::function<void()> requestFrame,
+    GstStream(QString deviceName, QString deviceIdentity, std::function<void()> requestFrame,
               std::function<void()> reportFailure)
         : deviceName_(std::move(deviceName)),
-          reportFailure_(std::move(reportFailure)),
-          frames_(std::move(requestFrame)) {}
+          deviceIdentity_(std::move(deviceIdentity)),
+          link_(std::make_shared<StreamLink>(std::move(requestFrame), std::move(reportFailure))),
+          frames_([link = link_] { link->RequestFrame(); }) {}
 
     ~GstStream() {
         // Joins the streaming threads: no callback runs after this.
@@ -61,9 +139,9 @@ public:
     GstStream(const GstStream &) = delete;
     GstStream &operator=(const GstStream &) = delete;
 
-    // Builds the pipeline for `choice` and runs it. Throws LensoraError when an
-    // element is missing or the device does not open.
-    void Open(GstDevice *device, const GstFormatChoice &choice) {
+    // Builds the pipeline for `choice`. Throws LensoraError when an element is
+    // missing or the elements do not link.
+    void Build(GstDevice *device, const GstFormatChoice &choice) {
         pipeline_ = GstRef<GstElement>::Sink(gst_pipeline_new("lensora-capture"));
         bus_ = GstRef<GstBus>(gst_pipeline_get_bus(GST_PIPELINE(pipeline_.get())), RefMode::Take);
         // Every message is seen where it is posted and dropped: nothing piles up
@@ -74,6 +152,7 @@ public:
         chain.push_back(GstRef<GstElement>::Sink(gst_device_create_element(device, "source")));
         if (!chain.back())
             throw LensoraError(CannotOpenText(deviceName_, QStringLiteral("it has no source.")));
+        AskForCopies(chain.back().get());
 
         chain.push_back(MakeElement("capsfilter"));
         GstRef<GstCaps> caps(gst_caps_from_string(choice.caps.toUtf8().constData()), RefMode::Take);
@@ -93,18 +172,51 @@ public:
                     deviceName_, QStringLiteral("its format %1 cannot be shown.").arg(choice.caps)));
             }
         }
-        if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) ==
-            GST_STATE_CHANGE_FAILURE) {
-            const QString reason = FailureReason();
-            throw LensoraError(CannotOpenText(
-                deviceName_, reason.isEmpty() ? QStringLiteral("it refused to start.") : reason));
+        if (choice.format.frameRateNumerator > 0) {
+            frameIntervalMs_ = 1000LL * choice.format.frameRateDenominator / choice.format.frameRateNumerator;
         }
     }
+
+    GstElement *Pipeline() const { return pipeline_.get(); }
+
+    // The text for a start that failed with `result`.
+    QString StartFailureText() const {
+        const QString reason = FailureReason();
+        return CannotOpenText(deviceName_, reason.isEmpty() ? QStringLiteral("it refused to start.") : reason);
+    }
+
+    // From now on nothing of this stream reaches the back end.
+    void CutLink() { link_->Cut(); }
 
     FrameSlot &Frames() { return frames_; }
 
     // The text for the failure that reportFailure announced.
-    QString FailureText() const { return StreamFailedText(deviceName_, FailureReason()); }
+    QString FailureText() const {
+        std::lock_guard lock(failureMutex_);
+        return failureText_;
+    }
+    bool HasFailed() const {
+        std::lock_guard lock(failureMutex_);
+        return failed_;
+    }
+
+    const QString &DeviceName() const { return deviceName_; }
+    const QString &DeviceIdentity() const { return deviceIdentity_; }
+
+    // The stream's device went away.
+    void NoteDisconnected() {
+        NoteFailure(QString(), QStringLiteral("The camera \"%1\" was disconnected.").arg(deviceName_));
+    }
+
+    // A stream that delivered frames and then none for longer than the stall
+    // time is reported once.
+    void CheckForStall() {
+        const qint64 last = lastFrameMs_.load();
+        if (last == 0) return;
+        if (NowMs() - last > std::max(kStallMs, 3 * frameIntervalMs_)) {
+            NoteFailure(QString(), QStringLiteral("The camera \"%1\" stopped sending pictures.").arg(deviceName_));
+        }
+    }
 
 private:
     GstRef<GstElement> MakeSink() {
@@ -126,7 +238,8 @@ private:
         auto *self = static_cast<GstStream *>(data);
         GstRef<GstSample> sample(gst_app_sink_pull_sample(sink), RefMode::Take);
         if (!sample) return GST_FLOW_FLUSHING;
-        if (auto pixels = GstFramePixels::FromSample(std::move(sample)))
+        self->lastFrameMs_ = NowMs();
+        if (auto pixels = GstFramePixels::FromSample(WithMemoryOfOurOwn(std::move(sample))))
             self->frames_.Offer(VideoFrame(std::move(pixels)));
         return GST_FLOW_OK;
     }
@@ -138,23 +251,26 @@ private:
             GError *raw = nullptr;
             gst_message_parse_error(message, &raw, nullptr);
             GErrorPtr error(raw);
-            self->NoteFailure(error ? QString::fromUtf8(error->message) : QString());
+            const QString reason = error ? QString::fromUtf8(error->message) : QString();
+            self->NoteFailure(reason, StreamFailedText(self->deviceName_, reason));
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-            self->NoteFailure(QStringLiteral("The stream ended."));
+            const QString reason = QStringLiteral("The stream ended.");
+            self->NoteFailure(reason, StreamFailedText(self->deviceName_, reason));
         }
         return GST_BUS_DROP;
     }
 
     // Keeps the first failure and reports it once; later ones (elements
     // downstream of a failed one post their own) add nothing.
-    void NoteFailure(const QString &reason) {
+    void NoteFailure(const QString &reason, const QString &text) {
         {
             std::lock_guard lock(failureMutex_);
             if (failed_) return;
             failed_ = true;
             failureReason_ = reason;
+            failureText_ = text;
         }
-        reportFailure_();
+        link_->ReportFailure();
     }
 
     QString FailureReason() const {
@@ -163,11 +279,15 @@ private:
     }
 
     const QString deviceName_;
-    const std::function<void()> reportFailure_;
+    const QString deviceIdentity_;
+    const std::shared_ptr<StreamLink> link_;
     FrameSlot frames_;
+    std::atomic<qint64> lastFrameMs_{0};  // of the newest frame; 0 before the first
+    qint64 frameIntervalMs_ = 0;
     mutable std::mutex failureMutex_;
     bool failed_ = false;     // guarded by failureMutex_
-    QString failureReason_;   // guarded by failureMutex_
+    QString failureReason_;   // guarded by failureMutex_: the error's own words
+    QString failureText_;     // guarded by failureMutex_: what the user reads
     GstRef<GstElement> pipeline_;
     GstRef<GstBus> bus_;
 };
@@ -175,12 +295,29 @@ private:
 struct DeviceSource {
     GstRef<GstDevice> device;
     std::vector<GstFormatChoice> choices;  // parallel to the device's formats
+    QString identity;
+};
+
+// A pipeline's way to PLAYING, on a thread of its own. When the window stops
+// waiting for it, the thread takes the stream along and ends it once the
+// state change returns.
+struct PendingStart {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;                    // guarded by mutex
+    GstStateChangeReturn result{};        // guarded by mutex
+    std::unique_ptr<GstStream> givenUp;   // guarded by mutex
 };
 
 class GstCaptureBackend final : public CaptureBackend {
 public:
     GstCaptureBackend(FrameHandler onFrame, StreamErrorHandler onStreamError)
-        : onFrame_(std::move(onFrame)), onStreamError_(std::move(onStreamError)) {}
+        : onFrame_(std::move(onFrame)), onStreamError_(std::move(onStreamError)) {
+        stallCheck_.setInterval(kStallCheckMs);
+        QObject::connect(&stallCheck_, &QTimer::timeout, &context_, [this] {
+            if (stream_) stream_->CheckForStall();
+        });
+    }
 
     ~GstCaptureBackend() override { Stop(); }
 
@@ -194,13 +331,15 @@ public:
         for (GList *l = found; l != nullptr; l = l->next)
             owned.emplace_back(GST_DEVICE(l->data), RefMode::Take);
         g_list_free(found);
+        removedDevices_.clear();  // this reading knows what went
 
         std::vector<CaptureDevice> devices;
         std::vector<DeviceSource> sources;
         for (GstRef<GstDevice> &device : owned) {
             GCharPtr name(gst_device_get_display_name(device.get()));
             GstRef<GstCaps> caps(gst_device_get_caps(device.get()), RefMode::Take);
-            DeviceSource source{std::move(device), FormatsFromCaps(caps.get())};
+            const QString identity = DeviceIdentity(device.get());
+            DeviceSource source{std::move(device), FormatsFromCaps(caps.get()), identity};
             // A node that offers nothing showable (an H.264-only second node of
             // a webcam, often under the same name) would only fail to start.
             if (source.choices.empty()) continue;
@@ -231,9 +370,12 @@ public:
                                    .arg(formatIndex));
         }
         const DeviceSource &source = sources_[deviceIndex];
+        if (removedDevices_.contains(source.identity)) {
+            throw LensoraError(QStringLiteral("The video device \"%1\" is no longer connected.").arg(device.name));
+        }
         const quint64 generation = ++generation_;
         auto stream = std::make_unique<GstStream>(
-            device.name,
+            device.name, source.identity,
             [this, generation] {
                 QMetaObject::invokeMethod(
                     &context_, [this, generation] { DeliverFrame(generation); },
@@ -245,18 +387,90 @@ public:
                     Qt::QueuedConnection);
             });
         const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
-        stream->Open(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
+        stream->Build(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
+        RunWithinBound(stream);
         stream_ = std::move(stream);
         streamGeneration_ = generation;
+        stallCheck_.start();
+        WatchDevices();
+        // A failure reported while the start was awaited found no stream yet.
+        if (stream_->HasFailed()) {
+            QMetaObject::invokeMethod(
+                &context_, [this, generation] { ReportFailure(generation); }, Qt::QueuedConnection);
+        }
     }
 
-    void Stop() override { stream_.reset(); }
+    void Stop() override {
+        stallCheck_.stop();
+        // The source first: pipewiresrc shares its PipeWire connection with
+        // the device provider, and stopping the provider under a running
+        // source crashes the plugin's thread.
+        stream_.reset();
+        watch_.reset();
+    }
 
     bool IsRunning() const override { return stream_ != nullptr; }
 
     QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest().ToImage() : QImage(); }
 
 private:
+    // Sets the stream's pipeline to PLAYING off the GUI thread, handling
+    // waiting events (but no input) meanwhile. Throws LensoraError when the
+    // device refuses, or does not answer within the bound: the stream is then
+    // given up (its thread ends it when the source lets go).
+    void RunWithinBound(std::unique_ptr<GstStream> &stream) {
+        auto pending = std::make_shared<PendingStart>();
+        GstRef<GstElement> pipeline(stream->Pipeline(), RefMode::AddRef);
+        std::thread([pending, pipeline] {
+            const GstStateChangeReturn result = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+            std::unique_ptr<GstStream> givenUp;
+            {
+                std::lock_guard lock(pending->mutex);
+                pending->done = true;
+                pending->result = result;
+                givenUp = std::move(pending->givenUp);
+            }
+            pending->changed.notify_all();
+            givenUp.reset();  // here, not on the GUI thread: it may block again
+        }).detach();
+
+        const QDeadlineTimer deadline(kStartTimeoutMs);
+        std::unique_lock lock(pending->mutex);
+        while (!pending->done && !deadline.hasExpired()) {
+            pending->changed.wait_for(lock, std::chrono::milliseconds(10));
+            if (pending->done) break;
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+        }
+        if (!pending->done) {
+            const QString name = stream->DeviceName();
+            stream->CutLink();
+            pending->givenUp = std::move(stream);
+            throw LensoraError(QStringLiteral("The camera \"%1\" did not start.").arg(name));
+        }
+        if (pending->result == GST_STATE_CHANGE_FAILURE) throw LensoraError(stream->StartFailureText());
+    }
+
+    // While a stream runs: a device that goes away stops its stream, and a
+    // later start of it fails at once until the list is read again.
+    void WatchDevices() {
+        watch_ = std::make_unique<GstDeviceWatch>([this](const QString &identity, bool removed) {
+            QMetaObject::invokeMethod(
+                &context_, [this, identity, removed] { DeviceChanged(identity, removed); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void DeviceChanged(const QString &identity, bool removed) {
+        if (!removed) {
+            removedDevices_.remove(identity);  // plugged in again
+            return;
+        }
+        removedDevices_.insert(identity);
+        if (stream_ && stream_->DeviceIdentity() == identity) stream_->NoteDisconnected();
+    }
+
     bool IsCurrent(quint64 generation) const {
         return stream_ != nullptr && streamGeneration_ == generation;
     }
@@ -277,6 +491,9 @@ private:
     const FrameHandler onFrame_;
     const StreamErrorHandler onStreamError_;
     QObject context_;  // GUI-thread receiver of the streams' queued calls
+    QTimer stallCheck_;  // runs while a stream does
+    std::unique_ptr<GstDeviceWatch> watch_;  // while a stream runs
+    QSet<QString> removedDevices_;           // identities gone since the last reading
     std::vector<CaptureDevice> devices_;
     std::vector<DeviceSource> sources_;  // parallel to devices_
     quint64 generation_ = 0;             // of the last stream made

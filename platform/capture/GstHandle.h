@@ -34,6 +34,8 @@ template <>
 struct GstRefTraits<GstSample> : GstMiniRefTraits<GstSample> {};
 template <>
 struct GstRefTraits<GstMessage> : GstMiniRefTraits<GstMessage> {};
+template <>
+struct GstRefTraits<GstBuffer> : GstMiniRefTraits<GstBuffer> {};
 
 template <typename T>
 class GstRef {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace {
@@ -303,6 +305,43 @@ TEST_F(VirtualCameras, VanishingCameraReportsOnceAndEndsStopped) {
 
     backend->Start(camera1, 0);
     EXPECT_TRUE(backend.WaitForNextFrame());
+}
+
+// A camera that stops delivering without a word is stopped, once, with an
+// error, so the view never stays frozen while it says "Stop".
+TEST_F(VirtualCameras, StallingCameraReportsOnceAndEndsStopped) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("stalling"));
+    backend->Start(backend.IndexOf(QStringLiteral("Stalling Camera")), 0);
+    ASSERT_TRUE(backend.WaitForNextFrame());
+    ASSERT_TRUE(WaitUntil([&] { return !backend.errors.isEmpty(); }, 15000));
+    EXPECT_FALSE(backend->IsRunning());
+    DrainEvents();
+    EXPECT_EQ(backend.errors, QStringList{QStringLiteral(
+                                  "The camera \"Stalling Camera\" stopped sending pictures.")});
+}
+
+// A device that does not answer: the start gives up within its bound, the
+// window's events go on meanwhile, and other cameras stay usable.
+TEST_F(VirtualCameras, AStartThatHangsGivesUpAndKeepsTheWindowAnswering) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("hanging"));
+    bool timerRan = false;
+    QTimer::singleShot(200, [&] { timerRan = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        backend->Start(backend.IndexOf(QStringLiteral("Hanging Camera")), 0);
+        ADD_FAILURE() << "the hanging camera started";
+    } catch (const LensoraError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The camera \"Hanging Camera\" did not start."));
+    }
+    EXPECT_LT(elapsed.elapsed(), 7500);  // the bound is 5 s; the camera takes 8
+    EXPECT_TRUE(timerRan);
+    EXPECT_FALSE(backend->IsRunning());
+
+    backend->Start(camera1, 0);
+    EXPECT_TRUE(backend.WaitForNextFrame());
+    DrainEvents();
+    EXPECT_TRUE(backend.errors.isEmpty()) << backend.errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,199 @@
+// A camera reached through PipeWire, as desktops publish cameras now: a
+// private PipeWire session (its own runtime folder and session bus) with a
+// test camera node, started and ended by the test. The camera goes away while
+// the view runs: one clear error, the stopped state, and nothing that crashes
+// or hangs afterwards. Skipped where PipeWire cannot run.
+
+#include "app/AppWindows.h"
+#include "app/LensoraApplication.h"
+#include "app/LensoraError.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "capture/CaptureTestSupport.h"
+#include "support/WindowsFixture.h"
+#include "video/VideoWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kPipeWireCamera = QStringLiteral("PipeWire Test Camera");
+
+// The environment a PipeWire client reads, set for this process and its
+// children while the session lives, and restored after.
+class ScopedEnv {
+public:
+    void Set(const char *name, const QByteArray &value) {
+        saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->wasSet) {
+                qputenv(it->name, it->value);
+            } else {
+                qunsetenv(it->name);
+            }
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    std::vector<Saved> saved_;
+};
+
+class PipeWireSession {
+public:
+    // Empty when the session runs, else why it cannot.
+    QString Start() {
+        for (const char *tool : {"pipewire", "wireplumber", "dbus-daemon", "gst-launch-1.0", "gst-inspect-1.0"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+        }
+        QProcess inspect;
+        inspect.start(QStringLiteral("gst-inspect-1.0"), {"pipewiresrc"});
+        if (!inspect.waitForFinished(30000) || inspect.exitCode() != 0)
+            return QStringLiteral("GStreamer's pipewire plugin is not installed");
+        if (!dir_.isValid()) return QStringLiteral("no temporary folder");
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QByteArray runtime = QFile::encodeName(dir_.path());
+        env_.Set("XDG_RUNTIME_DIR", runtime);
+        env_.Set("PIPEWIRE_RUNTIME_DIR", runtime);
+        env_.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus");
+        env_.Set("DISABLE_RTKIT", "1");
+
+        if (!Launch("dbus-daemon", {"--session", "--nofork", "--address=unix:path=" + dir_.filePath("bus")},
+                    [this] { return QFile::exists(dir_.filePath("bus")); }))
+            return QStringLiteral("the session bus did not start");
+        if (!Launch("pipewire", {}, [this] { return QFile::exists(dir_.filePath("pipewire-0")); }))
+            return QStringLiteral("pipewire did not start");
+        if (!Launch("wireplumber", {}, [] { return true; })) return QStringLiteral("wireplumber did not start");
+        publisher_ = LaunchPublisher();
+        return publisher_ ? QString() : QStringLiteral("the test camera could not be published");
+    }
+
+    // The camera's node goes away, as when its publisher ends.
+    void KillPublisher() {
+        if (publisher_) {
+            publisher_->kill();
+            publisher_->waitForFinished(5000);
+        }
+    }
+
+    ~PipeWireSession() {
+        for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+            (*it)->kill();
+            (*it)->waitForFinished(5000);
+        }
+    }
+
+private:
+    bool Launch(const char *program, const QStringList &arguments, const std::function<bool()> &ready) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(QString::fromLatin1(program), arguments);
+        if (!process->waitForStarted(5000)) return false;
+        QProcess *started = process.get();
+        processes_.push_back(std::move(process));
+        return WaitUntil([&] { return ready() || started->state() != QProcess::Running; }, 10000) &&
+               started->state() == QProcess::Running;
+    }
+
+    QProcess *LaunchPublisher() {
+        const QStringList pipeline = {
+            "videotestsrc", "is-live=true", "pattern=ball", "!",
+            "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1", "!", "pipewiresink", "mode=provide",
+            // gst-launch joins its arguments and parses them again: quoted.
+            QStringLiteral("stream-properties=\"props,media.class=Video/Source,"
+                           "node.description=(string)\\\"%1\\\"\"")
+                .arg(kPipeWireCamera)};
+        if (!Launch("gst-launch-1.0", pipeline, [] { return true; })) return nullptr;
+        return processes_.back().get();
+    }
+
+    QTemporaryDir dir_;
+    ScopedEnv env_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+    QProcess *publisher_ = nullptr;
+};
+
+class PipeWireCamera : public RecordingWindowsFixture {
+protected:
+    void SetUp() override {
+        const QString why = session_.Start();
+        if (!why.isEmpty()) GTEST_SKIP() << "PipeWire cannot run here: " << why.toStdString();
+        RecordingWindowsFixture::SetUp();
+        ASSERT_TRUE(WaitUntil(
+            [] {
+                fMain->acRefreshExecute();
+                return fMain->VideoCapFilters->findText(kPipeWireCamera) >= 0;
+            },
+            15000))
+            << "the test camera was not listed";
+        SetParamText(1, kPipeWireCamera);
+        SetParamText(2, QString());
+        fMain->acRefreshExecute();
+        fMain->ApplyParameters();
+    }
+
+    static bool Running() { return fMain->acStart->data().toInt() == 1; }
+
+    PipeWireSession session_;
+};
+
+TEST_F(PipeWireCamera, StreamsThenStopsOnceWhenItsNodeGoesAway) {
+    RunGuarded([] { fMain->acStart->trigger(); });
+    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }, 10000));
+    EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
+    // A frame held from before: it must stay readable after the source let go.
+    const VideoFrame held = fMain->VideoWindow->Frame();
+    const QImage before = held.ToImage();
+
+    session_.KillPublisher();
+    ASSERT_TRUE(WaitUntil([this] { return !errors.isEmpty(); }, 10000)) << "no error after the camera went away";
+    DrainEvents();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The camera \"PipeWire Test Camera\" was disconnected.")});
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+
+    QImage after(held.size(), QImage::Format_RGB32);
+    held.ConvertInto(after.bits(), after.bytesPerLine(), after.size());
+    EXPECT_EQ(after, before);
+    fMain->VideoWindow->grab();                    // a repaint
+    RunGuarded([] { fMain->acScreenshotExecute(); });  // F6: no frame, no crash
+}
+
+TEST_F(PipeWireCamera, AStartOfTheVanishedCameraReturnsWithAnError) {
+    RunGuarded([] { fMain->acStart->trigger(); });
+    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }, 10000));
+    session_.KillPublisher();
+    ASSERT_TRUE(WaitUntil([] { return !Running(); }, 10000));
+    errors.clear();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    RunGuarded([] { fMain->acStart->trigger(); });
+    EXPECT_LT(elapsed.elapsed(), 7000);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The video device \"PipeWire Test Camera\" is no longer connected.")});
+    RunGuarded([] { fMain->acStart->trigger(); });   // back to stopped
+    EXPECT_FALSE(Running());
+}
+
+}  // namespace
