@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 
 #include "about/fAbout.h"
+#include "app/LensoraApplication.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"
 
@@ -9,12 +10,14 @@ TfmAbout *fmAbout = nullptr;
 TFormSettings *FormSettings = nullptr;
 
 void CreateWindows() {
+    // A default profile that cannot be read is reported and counts as
+    // missing: the window keeps its designed bounds.
     fMain = new TfMain;
-    fMain->ips.Restore();
+    RunGuarded([] { fMain->ips.Restore(); });
     fmAbout = new TfmAbout;
-    fmAbout->ips.Restore();
+    RunGuarded([] { fmAbout->ips.Restore(); });
     FormSettings = new TFormSettings;
-    FormSettings->ips.Restore();
+    RunGuarded([] { FormSettings->ips.Restore(); });
 }
 
 void DestroyWindows() {
