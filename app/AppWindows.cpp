@@ -10,14 +10,23 @@ TfmAbout *fmAbout = nullptr;
 TFormSettings *FormSettings = nullptr;
 
 void CreateWindows() {
-    // A default profile that cannot be read is reported and counts as
-    // missing: the window keeps its designed bounds.
+    // A default profile that cannot be read is reported once and counts as
+    // missing: the windows after it keep their designed bounds too.
+    bool readable = true;
+    const auto restore = [&readable](IniPropStorage &storage) {
+        if (!readable) return;
+        readable = false;
+        RunGuarded([&] {
+            storage.Restore();
+            readable = true;
+        });
+    };
     fMain = new TfMain;
-    RunGuarded([] { fMain->ips.Restore(); });
+    restore(fMain->ips);
     fmAbout = new TfmAbout;
-    RunGuarded([] { fmAbout->ips.Restore(); });
+    restore(fmAbout->ips);
     FormSettings = new TFormSettings;
-    RunGuarded([] { FormSettings->ips.Restore(); });
+    restore(FormSettings->ips);
 }
 
 void DestroyWindows() {
