@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 
 #include "about/fAbout.h"
+#include "app/LensoraApplication.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"
 
@@ -9,12 +10,23 @@ TfmAbout *fmAbout = nullptr;
 TFormSettings *FormSettings = nullptr;
 
 void CreateWindows() {
+    // A default profile that cannot be read is reported once and counts as
+    // missing: the windows after it keep their designed bounds too.
+    bool readable = true;
+    const auto restore = [&readable](IniPropStorage &storage) {
+        if (!readable) return;
+        readable = false;
+        RunGuarded([&] {
+            storage.Restore();
+            readable = true;
+        });
+    };
     fMain = new TfMain;
-    fMain->ips.Restore();
+    restore(fMain->ips);
     fmAbout = new TfmAbout;
-    fmAbout->ips.Restore();
+    restore(fmAbout->ips);
     FormSettings = new TFormSettings;
-    FormSettings->ips.Restore();
+    restore(FormSettings->ips);
 }
 
 void DestroyWindows() {

@@ -11,7 +11,8 @@ extern TfmAbout *fmAbout;
 extern TFormSettings *FormSettings;
 
 // Creates the main, about and settings windows in that order; right after each
-// one's create handler its storage restores its bounds from the default profile.
+// one's create handler its storage restores its bounds from the default profile
+// (an error doing so is reported once, and the windows are made all the same).
 void CreateWindows();
 // Destroys them in the reverse order.
 void DestroyWindows();

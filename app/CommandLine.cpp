@@ -1,6 +1,52 @@
 #include "app/CommandLine.h"
 
 #include "app/IntegerSyntax.h"
+#include "app/TextUtil.h"
+
+namespace {
+const QString kDumpKey = QStringLiteral("-dump_default_language");
+const QString kListDevicesKey = QStringLiteral("-list_devices");
+const QString kProfileKey = QStringLiteral("-profile=");
+const QString kScreenshotKey = QStringLiteral("-screenshot=");
+const QString kDelimitersKey = QStringLiteral("-delimiters=");
+const QString kParametersKey = QStringLiteral("-parameters=");
+constexpr int kInvalidScreenshotDelayMs = 3000;
+}  // namespace
+
+CommandLineOptions ReadCommandLine(const QStringList &arguments) {
+    CommandLineOptions options;
+    // First pass: the options that end the process are looked for in every
+    // argument, before anything else.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString lower = AsciiLowerCase(arguments[i]);
+        if (lower.contains(kDumpKey)) options.dumpLanguage = true;
+        if (lower.contains(kListDevicesKey)) options.listDevices = true;
+    }
+
+    bool profileSeen = false;
+    bool delimitersSeen = false;
+    bool parametersSeen = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const QString lower = AsciiLowerCase(argument);
+        if (lower.contains(kProfileKey)) {
+            options.profileNames << OptionValue(kProfileKey, argument);
+            profileSeen = true;
+        } else if (lower.contains(kScreenshotKey)) {
+            options.screenshotDelayMs =
+                TryStrToInt(OptionValue(kScreenshotKey, argument)).value_or(kInvalidScreenshotDelayMs);
+        } else if (lower.contains(kDelimitersKey)) {
+            options.delimitersText = OptionValue(kDelimitersKey, argument);
+            delimitersSeen = true;
+        } else if (lower.contains(kParametersKey)) {
+            options.parametersText = OptionValue(kParametersKey, argument);
+            parametersSeen = true;
+        } else if (profileSeen && delimitersSeen && parametersSeen) {
+            break;
+        }
+    }
+    return options;
+}
 
 QString OptionValue(const QString &key, const QString &argument) {
     return argument.size() > key.size() ? argument.mid(key.size()) : QString();

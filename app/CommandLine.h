@@ -4,6 +4,30 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+// What the command line asks for, read without touching anything else.
+// `arguments[0]` is the program itself and is not examined. Options are found
+// anywhere in a lower-cased argument; their values keep the case as typed.
+struct CommandLineOptions {
+    bool dumpLanguage = false;   // "-dump_default_language" in any argument
+    bool listDevices = false;    // "-list_devices" in any argument
+    // The second pass, in order, with its stop rule: once "-profile=",
+    // "-delimiters=" and "-parameters=" were all seen, an argument holding no
+    // option ends it.
+    QStringList profileNames;               // every "-profile=" value
+    std::optional<int> screenshotDelayMs;   // the last "-screenshot=" (3000 when no integer)
+    QString delimitersText;                 // the last "-delimiters="
+    QString parametersText;                 // the last "-parameters="
+
+    // The screenshot-and-quit timer will be armed: the run ends by itself.
+    bool TimedRun() const { return screenshotDelayMs.value_or(0) >= 1; }
+    // A run that no person takes part in: a timed run, the device list or the
+    // dump. Errors then go to standard error only.
+    bool Unattended() const { return TimedRun() || listDevices || dumpLanguage; }
+};
+
+CommandLineOptions ReadCommandLine(const QStringList &arguments);
 
 // `argument` without its first key.size() characters; empty when the argument
 // is no longer than the key.

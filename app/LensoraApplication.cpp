@@ -1,6 +1,7 @@
 #include "app/LensoraApplication.h"
 
 #include "app/LensoraError.h"
+#include "app/RunMode.h"
 
 #include <QMessageBox>
 #include <cstdio>
@@ -10,6 +11,11 @@ namespace {
 std::function<void(const QString &)> &Presenter() {
     static std::function<void(const QString &)> presenter;
     return presenter;
+}
+
+int &ErrorCount() {
+    static int count = 0;
+    return count;
 }
 
 QString TextOf(const std::exception &e) {
@@ -34,12 +40,18 @@ bool LensoraApplication::notify(QObject *receiver, QEvent *event) {
 void LensoraApplication::ReportError(const QString &text) {
     std::fprintf(stderr, "Lensora: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
+    ++ErrorCount();
     if (Presenter()) {
         Presenter()(text);
         return;
     }
+    if (CurrentRunMode().unattended) return;
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Lensora"), text);
 }
+
+int LensoraApplication::ReportedErrorCount() { return ErrorCount(); }
+
+void LensoraApplication::ResetReportedErrorCount() { ErrorCount() = 0; }
 
 void LensoraApplication::SetErrorPresenter(std::function<void(const QString &)> presenter) {
     Presenter() = std::move(presenter);

@@ -14,6 +14,11 @@ public:
 
     // Reports an error that reached the top of a handler or of start-up.
     static void ReportError(const QString &text);
+    // How many errors were reported so far: an unattended run that had any
+    // ends with exit code 1.
+    static int ReportedErrorCount();
+    // Tests count from zero again.
+    static void ResetReportedErrorCount();
 
     // Replaces the message box (tests, scripted runs); an empty function
     // restores it.

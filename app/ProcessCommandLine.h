@@ -6,14 +6,14 @@
 #include <QStringList>
 
 enum class CommandLineOutcome {
-    Run,    // go on to the event loop
-    Quit,         // "-dump_default_language" was done: end with exit code 0
-    QuitFailed,   // the dump could not be written (reported): end with exit code 1
+    Run,          // go on to the event loop
+    Quit,         // the dump or the device list was done: end with exit code 0
+    QuitFailed,   // the dump or the device list failed (reported): end with exit code 1
 };
 
-// Uses the process's own arguments and executable path.
-CommandLineOutcome ProcessCommandLine();
-// `arguments[0]` is the program itself and is not examined. "-profile=" names
-// and the default profile live in the profile folder: beside the executable,
-// or the per-user configuration folder when the program's folder is read-only.
+// `arguments[0]` is the program itself and is not examined; the arguments are
+// the process's own, as the system gave them, before the GUI library saw them.
+// "-profile=" names and the default profile live in the profile folder:
+// beside the executable, or the per-user configuration folder when the
+// program's folder is read-only.
 CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QString &executablePath);

@@ -2,13 +2,55 @@
 
 #include "about/fAbout.h"
 #include "app/AppWindows.h"
+#include "app/CommandLine.h"
 #include "app/LensoraApplication.h"
+#include "app/PlatformChoice.h"
 #include "app/ProcessCommandLine.h"
+#include "app/RunMode.h"
 #include "app/uMain.h"
 
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The arguments as the system gave them: Qt would take out what looks like
+// its own options ("-style", "-reverse", "-platform", ...).
+QStringList ProgramArguments(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}  // namespace
+
 int RunLensora(int argc, char **argv) {
+    const QStringList arguments = ProgramArguments(argc, argv);
+    const PlatformChoice platform = ChoosePlatform(ProcessDisplayEnvironment(), arguments);
+    if (platform.noDisplay) {
+        std::fputs("Lensora: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); without one only "
+                   "-screenshot=, -list_devices and -dump_default_language can run.\n",
+                   stderr);
+        return kExitNoDisplay;
+    }
+    const CommandLineOptions options = ReadCommandLine(arguments);
+    SetRunMode({options.Unattended(), platform.platform == QLatin1String(kOffscreenPlatform)});
+
+    // Qt gets none of the program's arguments: its name, and the platform
+    // chosen above when there is one.
+    char programName[] = "Lensora";
+    char platformOption[] = "-platform";
+    QByteArray platformName = platform.platform.toLatin1();
+    std::vector<char *> qtArguments{argc > 0 && argv[0] ? argv[0] : programName};
+    if (!platformName.isEmpty()) {
+        qtArguments.push_back(platformOption);
+        qtArguments.push_back(platformName.data());
+    }
+    int qtArgumentCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
+
     QCoreApplication::setApplicationName(QStringLiteral("Lensora"));
-    LensoraApplication app(argc, argv);
+    LensoraApplication app(qtArgumentCount, qtArguments.data());
 
     CreateWindows();
     struct Windows {
@@ -18,12 +60,14 @@ int RunLensora(int argc, char **argv) {
     // Start-up errors (a profile that cannot be read, a camera that fails to
     // start) are reported like any handler's and the program goes on.
     CommandLineOutcome outcome = CommandLineOutcome::Run;
-    RunGuarded([&] { outcome = ProcessCommandLine(); });
-    if (outcome == CommandLineOutcome::Quit) return 0;
-    if (outcome == CommandLineOutcome::QuitFailed) return 1;
+    RunGuarded([&] { outcome = ProcessCommandLine(arguments, QCoreApplication::applicationFilePath()); });
+    if (outcome == CommandLineOutcome::Quit) return kExitSuccess;
+    if (outcome == CommandLineOutcome::QuitFailed) return kExitFailed;
     RunGuarded([] { FillAboutWindow(); });
 
     fMain->show();
     app.exec();
-    return 0;
+    // A script learns whether the whole timed run succeeded.
+    if (CurrentRunMode().unattended && LensoraApplication::ReportedErrorCount() > 0) return kExitFailed;
+    return kExitSuccess;
 }

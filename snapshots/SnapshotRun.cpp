@@ -4,6 +4,7 @@
 #include "app/BusyCursor.h"
 #include "app/LensoraError.h"
 #include "app/ParamAccess.h"
+#include "app/RunMode.h"
 #include "app/uMain.h"
 #include "snapshots/ImageWriters.h"
 #include "snapshots/ShotNames.h"
@@ -152,6 +153,9 @@ void TfMain::TakeShot(int i) {
         break;
     }
     case kFullScreen:
+        // Qt's offscreen platform would give a blank picture of a screen nobody sees.
+        if (CurrentRunMode().headless)
+            throw LensoraError(QStringLiteral("The screen cannot be read: the program runs without a display."));
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QImage grabbed = screen->grabWindow(0).toImage();
             slot.shot = held ? grabbed.convertToFormat(QImage::Format_RGB888) : grabbed;

@@ -146,6 +146,26 @@ TEST_F(CommandLine, DumpOptionEndsBeforeAnythingElse) {
     EXPECT_EQ(FormSettings->sg->rowCount(), 0);   // no profile was loaded
 }
 
+// The device list ends the process like the dump, before any profile is
+// read; the dump goes first when both are given.
+TEST_F(CommandLine, DeviceListEndsBeforeTheProfile) {
+    testing::internal::CaptureStdout();
+    const CommandLineOutcome listed = Run({QStringLiteral("-screenshot=5"), QStringLiteral("-LIST_DEVICES")});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed, CommandLineOutcome::Quit);
+    EXPECT_NE(printed.find("Virtual Camera 1\n\tMajor Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, "
+                           "16 bits\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(fMain->ScreenshotDelay, 0);
+    EXPECT_EQ(FormSettings->sg->rowCount(), 0);   // no profile was loaded
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run({QStringLiteral("-list_devices"), QStringLiteral("-dump_default_language")}),
+              CommandLineOutcome::Quit);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // the dump, not the list
+}
+
 TEST(OptionValue, CutsTheKeyLength) {
     EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-PROFILE=Lab.ini")), QStringLiteral("Lab.ini"));
     EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("--profile=x.ini")), QStringLiteral("=x.ini"));

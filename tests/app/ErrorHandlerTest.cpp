@@ -1,9 +1,12 @@
 #include "app/LensoraApplication.h"
 #include "app/LensoraError.h"
+#include "support/ScopedRunMode.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +65,27 @@ TEST_F(ErrorHandler, StartUpCodeIsGuardedToo) {
     RunGuarded([&] { ranAfter = true; });
     EXPECT_EQ(shown, QStringList{QStringLiteral("Cannot read \"x.ini\"")});
     EXPECT_TRUE(ranAfter);
+}
+
+// In an unattended run no box waits for a person; the error still counts.
+TEST(UnattendedErrorHandler, ShowsNoBoxAndCounts) {
+    const ScopedRunMode unattended({true, false});
+    LensoraApplication::ResetReportedErrorCount();
+    QStringList boxes;
+    // Runs inside a box's own event loop if one opens, and closes it.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            boxes << box->windowTitle();
+            box->close();
+        }
+    });
+    closer.start(10);
+    LensoraApplication::ReportError(QStringLiteral("The video device \"Broken Camera\" could not be opened"));
+    LensoraApplication::ReportError(QStringLiteral("second"));
+    closer.stop();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(LensoraApplication::ReportedErrorCount(), 2);
 }
 
 }  // namespace

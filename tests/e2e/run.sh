@@ -17,6 +17,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }   # CTest's SKIP_RETURN_CODE
 
 start_x
 export DISPLAY=":$display_number"
@@ -31,9 +32,10 @@ camera='1=Virtual Camera 1&2=Major Type: Video - Sub Type: YUY2 Format: VideoInf
 profile_value() {   # profile_value <key>: its value in the saved profile
   grep -a "^$1=" "$work/Lensora.ini" | head -n 1 | cut -d= -f2- | tr -d '\r'
 }
+run_as=()   # a command that runs the program as another user
 start_lensora() {
   lensora_args=("$@")
-  "$work/Lensora" "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
+  "${run_as[@]}" "$work/Lensora" "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!
 }
 # A start that found no display runs again on a new X server.
@@ -73,6 +75,56 @@ wait_for_exit() {
   fail "Lensora did not end"
 }
 
+# A timed run ends by itself within its delay and this bound (a camera that
+# starts, a profile saved, a sanitizer build), in tenths of a second.
+timed_run_ticks() {   # timed_run_ticks <delay ms>
+  echo $(( $1 / 100 + 150 ))
+}
+
+# Starts a timed run with the given delay and arguments and waits for it to
+# end by itself, not before its delay is over whatever failed; sets
+# started_at (seconds since the epoch) and exit_code.
+run_timed() {   # run_timed <delay ms> <argument>...
+  local delay_ms=$1 lasted
+  shift
+  started_at=$(date +%s.%N)
+  start_lensora "$@" "-screenshot=$delay_ms"
+  wait_for_exit "$(timed_run_ticks "$delay_ms")"
+  lasted=$(awk -v start="$started_at" -v now="$(date +%s.%N)" 'BEGIN { print now - start }')
+  awk -v lasted="$lasted" -v delay="$delay_ms" 'BEGIN { exit !(lasted * 1000 >= delay) }' ||
+    fail "ended after $lasted s, before its delay of $delay_ms ms: $(cat "$work/stderr.log")"
+}
+
+expect_exit() {   # expect_exit <code>
+  [ "$exit_code" = "$1" ] || fail "exit code $exit_code, not $1: $(cat "$work/stderr.log")"
+}
+expect_error() {   # expect_error <fixed text>: reported on stderr
+  grep -qF "Lensora: $1" "$work/stderr.log" || fail "no error \"$1\" on stderr: $(cat "$work/stderr.log")"
+}
+expect_shots() {   # expect_shots <count>: BMP shots named shot_* in the work folder
+  local found
+  found=$(find "$work" -maxdepth 1 -name 'shot_*.bmp' | wc -l)
+  [ "$found" = "$1" ] || fail "expected $1 shot(s), found $found: $(ls "$work")"
+}
+
+# Root reads every file: to meet an unreadable one, the program then runs as
+# nobody, its copy and work folder handed over to that user (so its profile
+# stays beside it). Any other user cannot read a file of mode 000 anyway.
+as_user_without_read_access() {
+  [ "$(id -u)" = 0 ] || return 0
+  local as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  "${as_nobody[@]}" true 2>/dev/null || skip "run as root, and setpriv cannot switch to the user nobody"
+  mkdir "$work/home"
+  chown -R nobody:nogroup "$work"
+  run_as=("${as_nobody[@]}" env -u XDG_RUNTIME_DIR "HOME=$work/home")
+}
+make_unreadable() {   # make_unreadable <file>: for the user the program runs as
+  [ "$(id -u)" = 0 ] && chown root:root "$1"
+  chmod 000 "$1"
+  if "${run_as[@]}" cat "$1" >/dev/null 2>&1; then skip "$1 stays readable for the program's user"; fi
+}
+settings_profile='[TApplication.FormSettings]\r\nParameterCount=26\r\n'
+
 press() {   # press <window id> <key>
   xdotool windowfocus --sync "$1"
   xdotool key "$2"
@@ -104,7 +156,7 @@ screenshot_and_quit)
   # One shot of the camera frame 1.5 s after the window shows, then the end.
   start_lensora "-parameters=$camera&11=1&15=0&19=$work/shot_*" -screenshot=1500
   wait_for_window
-  wait_for_exit 300
+  wait_for_exit "$(timed_run_ticks 1500)"
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
   shots=("$work"/shot_*.bmp)
   [ ${#shots[@]} = 1 ] && [ -f "${shots[0]}" ] || fail "expected one shot, found: $(ls "$work")"
@@ -154,6 +206,98 @@ popup_shortcuts)
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
   [ "$(profile_value ParameterItem4)" = 120 ] || fail "row 3 is $(profile_value ParameterItem4), not 120"
   [ "$(profile_value ParameterItem6)" = 21 ] || fail "row 5 is $(profile_value ParameterItem6), not 21"
+  ;;
+timed_broken_camera)
+  # The camera fails in the auto-start: no box waits, the timer still fires,
+  # and the run ends as failed.
+  export LENSORA_TESTCAMS=broken
+  run_timed 1500 "-parameters=1=Broken Camera&11=1&15=0&19=$work/shot_*"
+  expect_exit 1
+  expect_error 'The video device "Broken Camera" could not be opened'
+  expect_error 'No snapshot was taken: the live view is not running.'
+  expect_shots 0
+  ;;
+timed_missing_folder)
+  run_timed 1500 "-parameters=$camera&11=1&15=0&19=$work/missing/shot_*"
+  expect_exit 1
+  expect_error "Cannot write \"$work/missing/shot_"
+  [ ! -e "$work/missing" ] || fail "the folder was made"
+  ;;
+timed_unreadable_profile)
+  # The profile's error does not make the timer fire early: the shot comes
+  # the whole delay after the start.
+  as_user_without_read_access
+  printf "$settings_profile" > "$work/locked.ini"
+  make_unreadable "$work/locked.ini"
+  run_timed 3000 -profile=locked.ini "-parameters=$camera&11=1&15=0&19=$work/shot_*"
+  expect_exit 1
+  expect_error "Cannot read \"$work/locked.ini\""
+  expect_shots 1
+  shot_at=$(stat -c %.3Y "$work"/shot_*.bmp)
+  awk -v shot="$shot_at" -v start="$started_at" 'BEGIN { exit !(shot - start >= 3.0) }' ||
+    fail "the shot came $(awk -v shot="$shot_at" -v start="$started_at" 'BEGIN { print shot - start }') s after the start"
+  ;;
+timed_unreadable_default_profile)
+  # The windows' restore at start-up reports it like every other step; the
+  # profile counts as missing and the run goes on.
+  as_user_without_read_access
+  printf "$settings_profile" > "$work/Lensora.ini"
+  make_unreadable "$work/Lensora.ini"
+  run_timed 1500 "-parameters=$camera&11=1&15=0&19=$work/shot_*"
+  grep -q 'terminate called' "$work/stderr.log" && fail "crashed: $(cat "$work/stderr.log")"
+  expect_exit 1
+  expect_error "Cannot read \"$work/Lensora.ini\""
+  expect_shots 1
+  ;;
+headless_snapshot)
+  unset DISPLAY WAYLAND_DISPLAY
+  run_timed 500 "-parameters=$camera&11=1&15=0&19=$work/shot_*"
+  expect_exit 0
+  expect_shots 1
+  file "$work"/shot_*.bmp | grep -q '640 x 480 x 24' || fail "not a 640x480 BMP: $(file "$work"/shot_*.bmp)"
+  ;;
+headless_full_screen)
+  unset DISPLAY WAYLAND_DISPLAY
+  run_timed 500 "-parameters=$camera&11=1&15=2&19=$work/shot_*"
+  expect_exit 1
+  expect_error 'The screen cannot be read: the program runs without a display.'
+  expect_shots 0
+  ;;
+headless_plain_start)
+  unset DISPLAY WAYLAND_DISPLAY
+  start_lensora "-parameters=$camera&11=1"
+  wait_for_exit 100
+  expect_exit 2
+  [ "$(wc -l < "$work/stderr.log")" = 1 ] || fail "not one line: $(cat "$work/stderr.log")"
+  grep -q '^Lensora: no display' "$work/stderr.log" || fail "unclear: $(cat "$work/stderr.log")"
+  [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
+  ;;
+list_devices)
+  # Without a display too; the texts are the values rows 1 and 2 take.
+  unset DISPLAY WAYLAND_DISPLAY
+  start_lensora -List_Devices
+  wait_for_exit 100
+  expect_exit 0
+  expected=$(printf '%s\n' 'Virtual Camera 1' \
+    $'\tMajor Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits' \
+    $'\tMajor Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits' \
+    $'\tMajor Type: Video - Sub Type: YUY2 Format: VideoInfo2 YUY2 720X576, 16 bits' \
+    $'\tMajor Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1920X1080, 24 bits' \
+    $'\tMajor Type: Video - Sub Type: I420 Format: VideoInfo I420 320X240, 12 bits' \
+    'Virtual Camera 2' \
+    $'\tMajor Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 320X240, 16 bits' \
+    $'\tMajor Type: Video - Sub Type: NV12 Format: VideoInfo NV12 1280X720, 12 bits')
+  [[ "$(cat "$work/stdout.log")" == *"$expected"* ]] || fail "the list is: $(cat "$work/stdout.log")"
+  [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
+  ;;
+qt_options_before_screenshot)
+  # Options that Qt would take for its own ("-style" would eat the next
+  # argument) are the program's: the timed run still happens.
+  start_lensora "-parameters=$camera&11=1&15=0&19=$work/shot_*" -reverse -style -screenshot=1500
+  wait_for_window
+  wait_for_exit "$(timed_run_ticks 1500)"
+  expect_exit 0
+  expect_shots 1
   ;;
 *)
   fail "unknown case $case_name"

@@ -65,7 +65,7 @@ fi
 if command -v man >/dev/null; then
   text=$(man --warnings -l "$man_page" 2>"$work/man.err") || fail "man -l: $(cat "$work/man.err")"
   [ ! -s "$work/man.err" ] || fail "man warns about the manual page: $(cat "$work/man.err")"
-  for option in -profile= -parameters= -delimiters= -screenshot= -dump_default_language \
+  for option in -profile= -parameters= -delimiters= -screenshot= -dump_default_language -list_devices \
       Lensora.ini CurrentLanguage.lng update-endpoint.txt .config/Lensora; do
     grep -qF -- "$option" <<<"$text" || fail "the manual page does not mention $option"
   done

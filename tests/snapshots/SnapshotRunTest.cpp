@@ -6,6 +6,7 @@
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"
 #include "settings/SettingsMain.h"
+#include "support/ScopedRunMode.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
 
@@ -189,6 +190,62 @@ TEST_F(SnapshotRun, ScreenshotAndQuit) {
     EXPECT_FALSE(fMain->VideoRunning());
     EXPECT_FALSE(fMain->isVisible());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.ini"))));   // closing saved the profile
+}
+
+// A timed run nobody watches never waits for a person: when its snapshot
+// cannot be taken it ends, saying why, unless someone may be at the screen
+// and nothing has failed yet.
+TEST_F(SnapshotRun, UnattendedTimerWithoutALiveView) {
+    struct Case {
+        RunMode mode;
+        bool earlierError;
+        bool ends;
+    };
+    const Case cases[] = {
+        {{false, false}, true, false},   // interactive: the program stays, as always
+        {{true, false}, false, false},   // a display and nothing failed: it stays
+        {{true, false}, true, true},     // the run failed already
+        {{true, true}, false, true},     // nobody can reach the window
+    };
+    ScopedRunMode runMode(RunMode{});
+    for (const Case &c : cases) {
+        runMode.Set(c.mode);
+        LensoraApplication::ResetReportedErrorCount();
+        errors.clear();
+        if (c.earlierError) LensoraApplication::ReportError(QStringLiteral("earlier"));
+        fMain->show();
+        fMain->Timer3Timer();
+        const std::string what = "unattended " + std::to_string(c.mode.unattended) + ", headless " +
+                                 std::to_string(c.mode.headless) + ", earlier error " + std::to_string(c.earlierError);
+        EXPECT_EQ(fMain->isVisible(), !c.ends) << what;
+        EXPECT_EQ(errors.contains(QStringLiteral("No snapshot was taken: the live view is not running.")), c.ends)
+            << what;
+        EXPECT_TRUE(Files().isEmpty()) << what;
+    }
+}
+
+// A camera that failed to start leaves the view "running" without a picture.
+TEST_F(SnapshotRun, UnattendedTimerAfterAFailedStartEnds) {
+    const ScopedRunMode unattended({true, false});
+    SetParamText(1, QStringLiteral("No Such Camera"));
+    fMain->VideoSourceDevice = 99;   // not in the list: the start raises
+    RunGuarded([] { fMain->acStartExecute(); });
+    ASSERT_TRUE(fMain->VideoRunning());
+    ASSERT_FALSE(fMain->acScreenshot->isEnabled());
+    fMain->Timer3Timer();
+    EXPECT_FALSE(fMain->VideoRunning());
+    EXPECT_FALSE(fMain->isVisible());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), QStringLiteral("No snapshot was taken: the live view is not running."));
+}
+
+TEST_F(SnapshotRun, NoScreenToReadWithoutADisplay) {
+    StartView();
+    SetParamInt(15, 2);
+    const ScopedRunMode headless({true, true});
+    Shoot();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The screen cannot be read: the program runs without a display.")});
+    EXPECT_TRUE(Files().isEmpty());
 }
 
 }  // namespace
