@@ -181,6 +181,8 @@ TEST_F(Choosers, EachLetterFillsAndWritesBack) {
 
 TEST_F(Choosers, TheStepAfterAChooserLeavesTheGridWhereItWas) {
     FormSettings->sg->setColumnWidth(2, 2000);   // the label column reaches past the view
+    QCoreApplication::processEvents();           // the grid lays out its scroll bars
+    ASSERT_GT(FormSettings->sg->horizontalScrollBar()->maximum(), 0);
     ASSERT_EQ(FormSettings->sg->horizontalScrollBar()->value(), 0);
     Run(24, "S", QStringLiteral("Eng"));
     EXPECT_EQ(currentMoves_, 2);
