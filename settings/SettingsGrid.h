@@ -66,8 +66,8 @@ private:
 // Paints a cell the usual way, then lets the grid's onDrawCell add to it;
 // the header row gets the look of a header (bold text on the button face).
 // Row 0 and column 0 get no editor, whatever their items' flags say. Each view
-// needs a delegate of its own: a view takes every editor its delegate commits
-// for one of its own.
+// needs a delegate of its own: views that share one are each told of the
+// other's editors.
 class SettingsGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
