@@ -91,6 +91,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString()) {
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Memo1->setTabChangesFocus(true);   // Tab goes on to OK; the text needs no tabs
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -46,7 +46,12 @@ void LensoraApplication::ReportError(const QString &text) {
         return;
     }
     if (CurrentRunMode().unattended) return;
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Lensora"), text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lensora"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    // Above every window, the settings window that stays on top included: a
+    // modal box out of sight makes the program look frozen.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 int LensoraApplication::ReportedErrorCount() { return ErrorCount(); }

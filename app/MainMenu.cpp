@@ -14,6 +14,8 @@ namespace {
 
 const char *const kBoundAction = "lensoraBoundAction";
 const char *const kActionCaption = "lensoraActionCaption";
+// While set, bound items take no caption change of their action.
+bool captionAlone = false;
 
 // An item bound to an action shows the action's shortcut after a tab, as the
 // shortcut belongs to the action (which fires it from the window).
@@ -29,11 +31,18 @@ QString MenuItemCaption(const QAction *item) { return item->text().section(u'\t'
 
 void SetMenuItemCaption(QAction *item, const QString &caption) { item->setText(caption + ShortcutSuffix(item)); }
 
+void SetActionCaptionAlone(QAction *action, const QString &caption) {
+    captionAlone = true;
+    action->setText(caption);
+    captionAlone = false;
+}
+
 void TfMain::CreateActions() {
     const auto make = [this](const char *name, const char *caption, const QKeySequence &shortcut = {}) {
         auto *action = new QAction(QString::fromLatin1(caption), this);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, &TfMain::CommitSettingsEdit);   // before the command
         // Actions live on the window, so their shortcuts fire whether their
         // items sit in the main menu, the popup menu or a hidden menu.
         addAction(action);
@@ -77,6 +86,7 @@ void TfMain::CreateMenus() {
     const auto item = [this](QMenu *menu, const char *name, const char *caption, const QKeySequence &shortcut = {}) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, &TfMain::CommitSettingsEdit);   // before the command
         if (!shortcut.isEmpty()) {
             a->setShortcut(shortcut);
             addAction(a);   // fires wherever the item sits
@@ -98,7 +108,7 @@ void TfMain::CreateMenus() {
             a->setChecked(action->isChecked());
             const QString previous = a->property(kActionCaption).toString();
             if (previous != action->text()) {
-                if (MenuItemCaption(a) == previous) SetMenuItemCaption(a, action->text());
+                if (MenuItemCaption(a) == previous && !captionAlone) SetMenuItemCaption(a, action->text());
                 a->setProperty(kActionCaption, action->text());
             }
         };

@@ -95,6 +95,7 @@ void TfMain::closeEvent(QCloseEvent *event) {
 }
 
 void TfMain::FormClose() {
+    CommitSettingsEdit();
     Tag = 0;
     SetParamInt(7, width());
     SetParamInt(8, height());

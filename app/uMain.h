@@ -177,6 +177,9 @@ public:
 
     // ---- Settings window (settings/)
     void acShowSettingsFormExecute();
+    // Takes what is being typed into the settings grid into its cell; runs
+    // before every command of this window, as each may read the grid.
+    void CommitSettingsEdit();
 
     // ---- Localization (localization/)
     void miSetLanguageFileClick();
@@ -218,6 +221,11 @@ private:
     void CreateMenus();
     bool timer3Armed_ = false;
 };
+
+// Sets an action's caption while the menu items bound to it keep theirs (a
+// language text gives the action and each item a caption of its own); later
+// changes of the action's caption are followed as before.
+void SetActionCaptionAlone(QAction *action, const QString &caption);
 
 // The caption a menu item shows (without the shortcut text that an item bound
 // to an action displays after a tab).

@@ -53,15 +53,16 @@ CaptionSlot MenuItemSlot(QAction *item) {
 
 CaptionSlot MenuSlot(QMenu *menu) { return MenuItemSlot(menu->menuAction()); }
 
+// The menu items bound to the action keep their own slots' captions.
 CaptionSlot ActionSlot(QAction *action) {
     QPointer<QAction> a(action);
     return {[a] { return a ? a->text() : QString(); },
             [a](const QString &text) {
-                if (a) a->setText(text);
+                if (a) SetActionCaptionAlone(a, text);
             }};
 }
 
-std::vector<CaptionSlot> MainWindowSlots(TfMain *w) {
+std::vector<CaptionSlot> MainWindowSlots(TfMain *w, bool designedOnly) {
     std::vector<CaptionSlot> captionSlots = {
         TitleSlot(w),                       // 1
         TitleSlot(w->VideoBox),
@@ -128,7 +129,8 @@ std::vector<CaptionSlot> MainWindowSlots(TfMain *w) {
         TitleSlot(w->pm1),                  // root item of pm1
     };
     // The device and format items of the "Video" menu, while they exist.
-    for (const QPointer<QAction> &item : w->VideoMenuItems) captionSlots.push_back(MenuItemSlot(item));
+    if (!designedOnly)
+        for (const QPointer<QAction> &item : w->VideoMenuItems) captionSlots.push_back(MenuItemSlot(item));
     return captionSlots;
 }
 
@@ -155,8 +157,8 @@ std::vector<CaptionSlot> SettingsWindowSlots(TFormSettings *w) {
 
 }  // namespace
 
-std::vector<CaptionSlot> CaptionSlotsOf(QWidget *window) {
-    if (auto *main = qobject_cast<TfMain *>(window)) return MainWindowSlots(main);
+std::vector<CaptionSlot> CaptionSlotsOf(QWidget *window, bool designedOnly) {
+    if (auto *main = qobject_cast<TfMain *>(window)) return MainWindowSlots(main, designedOnly);
     if (auto *settings = qobject_cast<TFormSettings *>(window)) return SettingsWindowSlots(settings);
     return {};
 }
@@ -177,4 +179,8 @@ int ApplyCaptions(QWidget *window, const QStringList &lines) {
 
 void CollectCaptions(QWidget *window, QStringList &lines) {
     for (const CaptionSlot &slot : CaptionSlotsOf(window)) lines << slot.caption();
+}
+
+void CollectDesignedCaptions(QWidget *window, QStringList &lines) {
+    for (const CaptionSlot &slot : CaptionSlotsOf(window, true)) lines << slot.caption();
 }

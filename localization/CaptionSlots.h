@@ -14,10 +14,11 @@ struct CaptionSlot {
     std::function<void(const QString &)> setCaption;
 };
 
-// The main window's 63 designed slots, then the device and format items of
-// its "Video" menu in creation order; the settings window's 16 slots.
-// An element deleted meanwhile reads as empty and ignores writes.
-std::vector<CaptionSlot> CaptionSlotsOf(QWidget *window);
+// The main window's 63 designed slots, then (unless `designedOnly`) the
+// device and format items of its "Video" menu in creation order; the settings
+// window's 16 slots. An element deleted meanwhile reads as empty and ignores
+// writes. Setting an action's slot leaves the menu items bound to it alone.
+std::vector<CaptionSlot> CaptionSlotsOf(QWidget *window, bool designedOnly = false);
 
 // The localized windows in order: the main window, then the settings window.
 std::vector<QWidget *> LocalizedWindows();
@@ -27,3 +28,6 @@ std::vector<QWidget *> LocalizedWindows();
 int ApplyCaptions(QWidget *window, const QStringList &lines);
 // Appends every slot's current caption to `lines`.
 void CollectCaptions(QWidget *window, QStringList &lines);
+// The same for the designed slots only, without the run-time device and
+// format items, which no language text carries.
+void CollectDesignedCaptions(QWidget *window, QStringList &lines);

@@ -4,11 +4,13 @@
 #include "app/AppWindows.h"
 #include "app/BusyCursor.h"
 #include "app/ParamAccess.h"
+#include "app/uMain.h"
 #include "localization/CaptionSlots.h"
 #include "localization/LanguageText.h"
 #include "platform/AtomicFile.h"
 #include "settings/SettingsMain.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -16,9 +18,30 @@
 namespace {
 constexpr int kFirstCaptionSection = 3;
 constexpr int kLabelColumn = 2;
+constexpr int kStopMessage = 7;
+constexpr int kStartMessage = 10;
+// A dump builds sections 1 to 4 from the program; section 5 is read by nobody.
+constexpr int kBuiltSections = 4;
+constexpr int kClosingSection = 5;
+
+// Start/Stop tell whether the live view runs: a language text's caption for
+// them is a stopped view's, so it yields to the state's message.
+void SetStateCaptions() {
+    fMain->acStart->setText(GetLString(fMain->VideoRunning() ? kStopMessage : kStartMessage));
+}
+
+// Where a current line still shows what the applied text gave it, the applied
+// line itself, with any bytes that the windows show as U+FFFD.
+void KeepAppliedLines(QStringList &current, const QStringList &applied) {
+    const qsizetype count = std::min(current.size(), applied.size());
+    for (qsizetype i = 0; i < count; ++i)
+        if (current[i] == LanguageLineForDisplay(applied[i])) current[i] = applied[i];
+}
+
 }  // namespace
 
-void ApplyLanguageText(const QStringList &text) {
+void ApplyLanguageText(const QStringList &lines) {
+    const QStringList text = LanguageLinesForDisplay(lines);
     int section = kFirstCaptionSection;
     for (QWidget *window : LocalizedWindows()) ApplyCaptions(window, ExtractSection(text, section++));
 
@@ -34,20 +57,26 @@ void ApplyLanguageText(const QStringList &text) {
 
     ShowAllRows();
     HideUnlabelledRows();
+    SetStateCaptions();
 }
 
+// A hidden row has height 0 and is hidden as the grid hides rows, so that
+// neither the keyboard nor an editor reaches it.
 void ShowAllRows() {
     QTableWidget *grid = FormSettings->sg;
     const int height = grid->verticalHeader()->defaultSectionSize();
-    for (int row = 0; row < grid->rowCount(); ++row)
-        if (grid->rowHeight(row) == 0) grid->setRowHeight(row, height);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (!grid->isRowHidden(row) && grid->rowHeight(row) > 0) continue;
+        grid->showRow(row);
+        grid->setRowHeight(row, height);
+    }
 }
 
 void HideUnlabelledRows() {
     QTableWidget *grid = FormSettings->sg;
     for (int row = 0; row < grid->rowCount(); ++row) {
         const QTableWidgetItem *label = grid->item(row, kLabelColumn);
-        if (!label || label->text().isEmpty()) grid->setRowHeight(row, 0);   // blanks are a label
+        if (!label || label->text().isEmpty()) grid->hideRow(row);   // blanks are a label
     }
 }
 
@@ -85,18 +114,27 @@ void ChooseLanguageFile() {
 }
 
 QStringList BuildLanguageText(const QString &separator) {
-    QStringList lines;
-    lines << separator << FormSettings->mLStrings << separator;
+    const QStringList &applied = FormSettings->mLocalization;
+    QStringList sections[kBuiltSections];
+    sections[0] = FormSettings->mLStrings;
     QTableWidget *grid = FormSettings->sg;
     for (int row = 0; row < grid->rowCount(); ++row) {
         const QTableWidgetItem *label = grid->item(row, kLabelColumn);
-        lines << (label ? label->text() : QString());
+        sections[1] << (label ? label->text() : QString());
     }
-    lines << separator;
-    for (QWidget *window : LocalizedWindows()) {
-        CollectCaptions(window, lines);
-        lines << separator;
+    int section = kFirstCaptionSection;
+    for (QWidget *window : LocalizedWindows()) CollectDesignedCaptions(window, sections[section++ - 1]);
+
+    QStringList lines;
+    for (int n = 1; n <= kBuiltSections; ++n) {
+        KeepAppliedLines(sections[n - 1], ExtractSection(applied, n));
+        lines << separator << sections[n - 1];
     }
+    // The lines nobody reads come from the applied text, as many as make the
+    // text as long as a language file, so that it loads back.
+    QStringList closing = ExtractSection(applied, kClosingSection);
+    closing.resize(std::max<qsizetype>(kLanguageTextLineCount - lines.size() - 2, 0));
+    lines << separator << closing << separator;
     return lines;
 }
 
@@ -104,7 +142,11 @@ QString LanguageDumpFileName() { return OwnFilePath(OwnFile::LanguageDump); }
 
 void DumpCurrentLanguage() {
     BusyCursor busy;
-    FormSettings->mLocalization = BuildLanguageText(kSeparatorLine.toString());
+    // Before any language is applied (the start-up dump) the windows show
+    // their designed captions and the grid has no rows: what the program
+    // shows then is the English text.
+    FormSettings->mLocalization = FormSettings->mLocalization.isEmpty() ? BuiltInLanguageText(u"Eng")
+                                                                        : BuildLanguageText(kSeparatorLine.toString());
     WriteFileAtomically(LanguageDumpFileName(), LanguageDumpBytes(FormSettings->mLocalization));
 }
 

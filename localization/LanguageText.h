@@ -32,9 +32,15 @@ void NormalizeSeparatorLines(QStringList &lines, QStringView separator);
 
 // The lines of a language file's bytes. Lines end with CR LF, LF or CR; a break
 // after the last line adds no line; empty lines count. The bytes are decoded as
-// UTF-8 as they stand: a byte-order mark at the very start is dropped, and an
-// invalid sequence becomes U+FFFD without changing the line count.
+// UTF-8 as they stand, and a byte-order mark at the very start is dropped.
+// A byte that is no part of valid UTF-8 (a file in another encoding) is kept
+// as the code point U+DC00 plus the byte, a lone surrogate that no valid
+// UTF-8 gives, so LanguageDumpBytes writes it back unchanged.
 QStringList SplitLanguageLines(const QByteArray &bytes);
+
+// A line as the windows show it: every kept byte as U+FFFD.
+QString LanguageLineForDisplay(const QString &line);
+QStringList LanguageLinesForDisplay(const QStringList &lines);
 
 // The lines of the file at `path` (the caller has checked that it exists).
 // A file larger than kMaxLanguageFileBytes gives no lines, so the line-count
@@ -47,5 +53,5 @@ QStringList ReadLanguageFile(const QString &path);
 QStringList BuiltInLanguageText(QStringView code);
 
 // The bytes of a dump file: every line followed by CR LF, the last one
-// included; UTF-8 without a byte-order mark.
+// included; UTF-8 without a byte-order mark, kept bytes as they were read.
 QByteArray LanguageDumpBytes(const QStringList &lines);

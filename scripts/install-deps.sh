@@ -13,6 +13,6 @@ $SUDO apt-get install -y --no-install-recommends \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools \
   gstreamer1.0-plugins-base-apps gstreamer1.0-x \
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libyuv-dev \
-  xvfb xauth xdotool x11-utils fonts-dejavu-core \
+  xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core \
   clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils man-db \
   pipewire wireplumber gstreamer1.0-pipewire dbus-daemon

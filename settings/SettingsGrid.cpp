@@ -17,7 +17,7 @@ public:
         setObjectName(QStringLiteral("sgHeaderRow"));
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());
-        setItemDelegate(grid->itemDelegate());
+        setItemDelegate(new SettingsGridDelegate(grid, this));
         horizontalHeader()->hide();
         verticalHeader()->hide();
         horizontalHeader()->setMinimumSectionSize(0);
@@ -116,7 +116,8 @@ SettingsGrid::SettingsGrid(QWidget *parent) : QTableWidget(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
-    setItemDelegate(new SettingsGridDelegate(this));
+    delegate_ = new SettingsGridDelegate(this, this);
+    setItemDelegate(delegate_);
 
     headerRow_ = new FrozenHeaderRow(this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, headerRow_->horizontalScrollBar(), &QScrollBar::setValue);
@@ -194,6 +195,13 @@ void SettingsGrid::FitColumnToContents(int column) {
     setColumnWidth(column, width > 0 ? width + 1 : kDefaultColumnWidth);
 }
 
+void SettingsGrid::CommitEdit() {
+    QWidget *editor = delegate_->LastEditor();
+    if (!IsEditing() || !editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void SettingsGrid::scrollTo(const QModelIndex &index, ScrollHint hint) {
     QTableWidget::scrollTo(index, hint);
     if (!index.isValid() || index.row() == 0 || headerRow_->isHidden()) return;
@@ -226,7 +234,15 @@ void SettingsGrid::updateGeometries() {
     UpdateHeaderRow();
 }
 
-SettingsGridDelegate::SettingsGridDelegate(SettingsGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+SettingsGridDelegate::SettingsGridDelegate(SettingsGrid *grid, QObject *parent)
+    : QStyledItemDelegate(parent), grid_(grid) {}
+
+void SettingsGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.row() != 0) return;
+    option->font.setBold(true);
+    option->backgroundBrush = option->palette.button();
+}
 
 void SettingsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const {
@@ -240,5 +256,6 @@ void SettingsGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 QWidget *SettingsGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                             const QModelIndex &index) const {
     if (index.row() == 0 || index.column() == 0) return nullptr;   // the fixed cells
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    lastEditor_ = QStyledItemDelegate::createEditor(parent, option, index);
+    return lastEditor_;
 }

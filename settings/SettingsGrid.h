@@ -4,6 +4,7 @@
 // so the grid keeps row 0 in view itself and sizes columns from borders in
 // that row, as a fixed header row would.
 
+#include <QPointer>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -11,6 +12,7 @@
 
 class QPainter;
 class FrozenHeaderRow;
+class SettingsGridDelegate;
 
 class SettingsGrid : public QTableWidget {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     void FitColumnToContents(int column);
     // True while an in-place editor is open.
     bool IsEditing() const { return state() == EditingState; }
+    // Puts the text of an open in-place editor into its cell and closes the
+    // editor, as Enter does. Commands that read the grid call it first.
+    void CommitEdit();
     // The strip that keeps row 0 at the top while the rows scroll under it.
     QTableView *HeaderRow() const;
 
@@ -53,20 +58,30 @@ private:
     void HideScrollingRowsInHeader();
     void ReportClick(Qt::KeyboardModifiers modifiers);
 
+    SettingsGridDelegate *delegate_ = nullptr;
     FrozenHeaderRow *headerRow_ = nullptr;
     Qt::KeyboardModifiers releaseModifiers_;
 };
 
-// Paints a cell the usual way, then lets the grid's onDrawCell add to it.
-// Row 0 and column 0 get no editor, whatever their items' flags say.
+// Paints a cell the usual way, then lets the grid's onDrawCell add to it;
+// the header row gets the look of a header (bold text on the button face).
+// Row 0 and column 0 get no editor, whatever their items' flags say. Each view
+// needs a delegate of its own: views that share one are each told of the
+// other's editors.
 class SettingsGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit SettingsGridDelegate(SettingsGrid *grid);
+    SettingsGridDelegate(SettingsGrid *grid, QObject *parent);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    // The editor made last, while it exists.
+    QWidget *LastEditor() const { return lastEditor_; }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     SettingsGrid *grid_;
+    mutable QPointer<QWidget> lastEditor_;
 };

@@ -8,6 +8,7 @@
 #include "settings/uASCIICodeDialog.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -119,7 +120,10 @@ void TFormSettings::EditCellWithChooser() {
     }
 
     // One column right and back: closes an open in-place editor, which now
-    // holds the written text.
+    // holds the written text. Making the label column current scrolls it
+    // into view; the grid goes back to where the user had it.
+    const int scrolledTo = sg->horizontalScrollBar()->value();
     sg->setCurrentCell(row, kValueColumn + 1);
     sg->setCurrentCell(row, kValueColumn);
+    sg->horizontalScrollBar()->setValue(scrolledTo);
 }

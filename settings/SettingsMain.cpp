@@ -104,7 +104,11 @@ void TFormSettings::CreateMenu() {
     miClose = item("miClose", "Close");
     for (QAction *hidden : {miLoadSettingsOnly, miResetSettingsOnly, miChangeFont, miAbout}) hidden->setVisible(false);
 
-    // The same profile commands as the main window's "Settings" menu.
+    // The same profile commands as the main window's "Settings" menu. Each
+    // command first takes what is being typed into the grid.
+    for (QAction *command : {miSetCurrentProfile, miLoadProfile, miSaveProfile, miLoadSettingsOnly,
+                             miResetSettingsOnly, miResetProfile, miClose})
+        connect(command, &QAction::triggered, this, &TFormSettings::CommitOpenEdit);
     connect(miSetCurrentProfile, &QAction::triggered, this, Guarded([] { fMain->miSetCurrentProfileClick(); }));
     connect(miLoadProfile, &QAction::triggered, this, Guarded([] { fMain->miLoadProfileClick(); }));
     connect(miSaveProfile, &QAction::triggered, this, Guarded([] { fMain->miSaveProfileClick(); }));
@@ -116,7 +120,10 @@ void TFormSettings::CreateMenu() {
 
 void TFormSettings::FormCreate() {}
 
+void TFormSettings::CommitOpenEdit() { static_cast<SettingsGrid *>(sg)->CommitEdit(); }
+
 void TFormSettings::closeEvent(QCloseEvent *event) {
+    CommitOpenEdit();
     RunGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);   // hidden, not destroyed
 }

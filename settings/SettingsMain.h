@@ -69,6 +69,11 @@ public:
     // Replaces them; nullptr goes back to the window's own dialogs.
     void SetValueChoosers(std::unique_ptr<ValueChoosers> choosers);
 
+    // Puts the text of an open in-place editor of the grid into its cell and
+    // closes the editor. Every command that reads the grid calls it first, so
+    // the grid holds what was typed, as it would had Enter been pressed.
+    void CommitOpenEdit();
+
     // Handlers defined in settings/.
     void FormCreate();
     void FormResize();

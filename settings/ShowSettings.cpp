@@ -1,10 +1,15 @@
-// Showing and hiding the settings window.
+// Showing and hiding the settings window, and what is typed into its grid
+// when a main-window command runs.
 
 #include "app/AppWindows.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"
 
 #include <QAction>
+
+void TfMain::CommitSettingsEdit() {
+    if (FormSettings) FormSettings->CommitOpenEdit();
+}
 
 void TfMain::acShowSettingsFormExecute() {
     if (FormSettings->isMinimized()) {

@@ -101,6 +101,8 @@ bool DialogChoosers::ChooseFileToSave(QString &path) {
 }
 
 QString DialogChoosers::ChooseKeyCodeText(const QString &text) {
-    TfASCIICodeDialog dialog;   // made anew for each use, released on return
+    // Made anew for each use and released on return. Owned by the settings
+    // window, which stays above other windows, so that it shows above it.
+    TfASCIICodeDialog dialog(&window_);
     return dialog.ChooseKeyCodeText(text);
 }

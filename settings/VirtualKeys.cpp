@@ -63,6 +63,24 @@ constexpr std::array kDualKeys = std::to_array<DualKeyRow>({
     {Qt::Key_Period, 190, 110},
     {Qt::Key_Slash, 191, 111},
 });
+
+// XKB keycodes of the typing block and the codes that the US layout gives
+// those places.
+struct PlaceRow {
+    quint32 scanCode;
+    int vk;
+};
+constexpr std::array kPlaces = std::to_array<PlaceRow>({
+    {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
+    {20, 189}, {21, 187},
+    {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'}, {33, 'P'},
+    {34, 219}, {35, 221},
+    {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'}, {46, 'L'},
+    {47, 186}, {48, 222}, {49, 192}, {51, 220},
+    {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
+    {59, 188}, {60, 190}, {61, 191},
+    {94, 226},   // the extra key beside the left Shift of 102-key keyboards
+});
 // clang-format on
 
 }  // namespace
@@ -79,4 +97,15 @@ std::optional<int> VirtualKeyFromQtKey(int key, Qt::KeyboardModifiers modifiers)
     for (const KeyRow &row : kKeys)
         if (row.key == key) return row.vk;
     return std::nullopt;
+}
+
+std::optional<int> VirtualKeyFromScanCode(quint32 scanCode) {
+    for (const PlaceRow &row : kPlaces)
+        if (row.scanCode == scanCode) return row.vk;
+    return std::nullopt;
+}
+
+std::optional<int> VirtualKeyOfKey(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
+    if (const auto vk = VirtualKeyFromScanCode(scanCode)) return vk;
+    return VirtualKeyFromQtKey(key, modifiers);
 }

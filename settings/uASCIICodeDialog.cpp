@@ -96,14 +96,27 @@ TfASCIICodeDialog::TfASCIICodeDialog(QWidget *parent) : QDialog(parent) {
 }
 
 bool TfASCIICodeDialog::eventFilter(QObject *watched, QEvent *event) {
-    // A release that a control ignores reaches the dialog a second time;
-    // FormKeyUp takes only the first, as it stops waiting.
-    if (event->type() == QEvent::KeyRelease) {
+    // While waiting, every key belongs to the capture: none may also press a
+    // button (Space, Enter), cancel (Escape), move the focus (Tab) or fire a
+    // shortcut. An accepted shortcut override delivers the key as a key press,
+    // which is then dropped here.
+    if (!waiting_) return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        return true;
+    case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())
-            if (const auto vk = VirtualKeyFromQtKey(key->key(), key->modifiers())) RunGuarded([&] { FormKeyUp(*vk, key->modifiers()); });
+            if (const auto vk = VirtualKeyOfKey(key->key(), key->modifiers(), key->nativeScanCode()))
+                RunGuarded([&] { FormKeyUp(*vk, key->modifiers()); });
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void TfASCIICodeDialog::SelectCode(int code) {

@@ -8,7 +8,10 @@
 #include "app/uMain.h"
 #include "platform/http/HttpClient.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -206,6 +209,22 @@ TEST_F(AboutWindow, TabsFromTheTextToTheButton) {
     QWidget *next = fmAbout->Memo1->nextInFocusChain();
     while (next != fmAbout->Memo1 && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
     EXPECT_EQ(next, fmAbout->Button1);
+}
+
+TEST_F(AboutWindow, TabLeavesTheTextForTheButton) {
+    server.AnswerWith(LocalHttpServer::Ok("latest"));
+    fmAbout->show();
+    fmAbout->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (!fmAbout->isActiveWindow() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(fmAbout->isActiveWindow());
+    fmAbout->Memo1->setFocus();
+    const QString before = MemoText();
+
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(fmAbout->Memo1, &tab);
+    EXPECT_EQ(QApplication::focusWidget(), fmAbout->Button1);
+    EXPECT_EQ(MemoText(), before);   // no tab typed into the text
 }
 
 }  // namespace

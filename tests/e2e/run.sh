@@ -140,16 +140,17 @@ exit_with_f10)
   grep -q '^ParameterCount=26' "$work/Lensora.ini" || fail "the profile was not saved on exit"
   ;;
 dump_default_language)
-  # Ends before any window shows or any profile is read; the dump holds the
-  # designed captions.
+  # Ends before any window shows or any profile is read; the dump is the
+  # English language text, a file the program loads back.
   start_lensora -PROFILE=none.ini -Dump_Default_Language
   wait_for_exit 100
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
   dump="$work/CurrentLanguage.lng"
   [ -f "$dump" ] || fail "no CurrentLanguage.lng"
   [ "$(head -c 22 "$dump")" = '\\==================\\' ] || fail "dump does not start with the separator"
-  grep -qx $'Lensora\r' "$dump" || fail "the designed title is missing"
-  grep -qx $'Check Update\r' "$dump" || fail "the designed caption of Check Update is missing"
+  [ "$(wc -l < "$dump")" = 147 ] || fail "the dump has $(wc -l < "$dump") lines, not 147"
+  grep -qx $'Lensora by www.brightmoor.example\r' "$dump" || fail "the English title is missing"
+  grep -qx $'Check for Update\r' "$dump" || fail "the English caption of Check for Update is missing"
   [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
   ;;
 screenshot_and_quit)

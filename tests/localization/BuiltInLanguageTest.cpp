@@ -69,7 +69,8 @@ TEST_P(BuiltInText, KeepsTheCaptionsThatAreNotTranslated) {
     EXPECT_EQ(labels.last(), u"ID");
     const std::pair<int, const char *> kept[] = {
         {8, "-"},   {11, "-"},  {22, "0"},    {23, "50"},  {24, "100"}, {25, "150"},
-        {26, "200"}, {27, "300"}, {29, "-10"}, {31, "-100"}, {41, "1"},  {49, "-"},
+        {26, "200"}, {27, "300"}, {28, "+10"}, {29, "-10"}, {30, "+100"}, {31, "-100"},
+        {41, "1"},   {49, "-"},
     };
     for (const auto &[line, caption] : kept)
         EXPECT_EQ(main[line - 1], QLatin1String(caption)) << "section 3 line " << line;
@@ -121,13 +122,7 @@ TEST(BuiltInTexts, TranslationsDifferWhereTheyMust) {
     ASSERT_EQ(french.size(), 63);
     ASSERT_EQ(russian.size(), 63);
 
-    EXPECT_EQ(english[27], u"+10");
-    EXPECT_EQ(english[29], u"+100");
     EXPECT_EQ(english[52], u"Scale");
-    EXPECT_EQ(french[27], u"10");
-    EXPECT_EQ(french[29], u"100");
-    EXPECT_EQ(russian[27], u"+10");
-    EXPECT_EQ(russian[29], u"+100");
     EXPECT_EQ(russian[52], u"acScale");
 
     // A line left in English by mistake: the words of the menus must change.

@@ -162,32 +162,163 @@ TEST_F(Localization, LabelsDecideRowsAndVisibility) {
     EXPECT_TRUE(RowHidden(17));
 }
 
-TEST_F(Localization, TheDumpHoldsTheCurrentTexts) {
-    SetLanguage(QStringLiteral("Eng"));
-    const QStringList dump = BuildLanguageText(kSeparatorLine.toString());
-    EXPECT_EQ(dump.size(), 142);
-    EXPECT_EQ(dump.count(kSeparatorLine.toString()), 5);
-    EXPECT_EQ(ExtractSection(dump, 3), ExtractSection(English(), 3));
-    // A dump is one section short of a language file: the loader refuses it.
-    LoadLanguageFile(WriteFile(QStringLiteral("dump.lng"), dump));
-    EXPECT_EQ(GetParamText(24), QStringLiteral("Eng"));
+// What loading a text may change, to compare before and after.
+struct ShownTexts {
+    QStringList messages, labels, captions;
+    std::vector<bool> hidden;
+    bool operator==(const ShownTexts &) const = default;
+};
 
-    SetLanguage(QStringLiteral("Fre"));
-    const QStringList french = BuiltInLanguageText(u"Fre");
-    const QStringList frenchDump = BuildLanguageText(kSeparatorLine.toString());
-    for (int section = 1; section <= 4; ++section)
-        EXPECT_EQ(ExtractSection(frenchDump, section), ExtractSection(french, section)) << section;
+ShownTexts Shown() {
+    ShownTexts shown{FormSettings->mLStrings, {}, {}, {}};
+    for (int row = 0; row < FormSettings->sg->rowCount(); ++row) {
+        const QTableWidgetItem *label = FormSettings->sg->item(row, 2);
+        shown.labels << (label ? label->text() : QString());
+        shown.hidden.push_back(FormSettings->sg->isRowHidden(row));
+    }
+    for (QWidget *window : LocalizedWindows()) CollectCaptions(window, shown.captions);
+    return shown;
 }
 
-TEST_F(Localization, TheDumpListsTheVideoMenuItems) {
+class DumpRoundTrip : public Localization, public testing::WithParamInterface<const char *> {};
+
+TEST_P(DumpRoundTrip, ADumpIsTheLanguageTextAndLoadsBackChangingNothing) {
+    const QString code = QString::fromLatin1(GetParam());
+    SetLanguage(code);
+    const QStringList dump = BuildLanguageText(kSeparatorLine.toString());
+    EXPECT_EQ(dump.size(), kLanguageTextLineCount);
+    EXPECT_EQ(dump, BuiltInLanguageText(code));
+
+    const ShownTexts before = Shown();
+    const QString path = WriteFile(QStringLiteral("dump.lng"), dump);
+    LoadLanguageFile(path);
+    EXPECT_EQ(GetParamText(24), path);   // accepted
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(BuildLanguageText(kSeparatorLine.toString()), dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DumpRoundTrip, testing::Values("Eng", "Fre", "Rus"));
+
+TEST_F(Localization, ADumpFollowsTheAppliedTextsShape) {
+    // A file whose section 2 has 20 lines and section 5 the 10 others: the
+    // dump keeps that shape, with its 147 lines.
+    QStringList text = English();
+    for (int i = 0; i < 6; ++i) text.move(34 + 20, text.size() - 2);
+    LoadLanguageFile(WriteFile(QStringLiteral("short.lng"), text));
+    ASSERT_EQ(FormSettings->sg->rowCount(), 20);
+    EXPECT_EQ(BuildLanguageText(kSeparatorLine.toString()), text);
+
+    // Caption lines beyond the slots move the rest into section 5; the dump
+    // writes every slot and as many closing lines as leave it 147 lines long.
+    QStringList longer = English();
+    longer.insert(34 + 26 + 1 + 63, QStringLiteral("beyond the slots"));
+    longer.removeAt(longer.size() - 2);
+    LoadLanguageFile(WriteFile(QStringLiteral("long.lng"), longer));
+    ASSERT_EQ(GetParamText(24), QDir(dir.path()).filePath(QStringLiteral("long.lng")));
+    const QStringList dump = BuildLanguageText(kSeparatorLine.toString());
+    EXPECT_EQ(dump.size(), kLanguageTextLineCount);
+    EXPECT_EQ(ExtractSection(dump, 3), ExtractSection(English(), 3));
+}
+
+TEST_F(Localization, TheStartUpDumpIsTheEnglishText) {
+    // Windows as made, nothing applied, the grid without rows.
+    FormSettings->sg->setRowCount(0);
+    FormSettings->mLocalization.clear();
+    DumpCurrentLanguage();
+    QFile file(LanguageDumpFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << LanguageDumpFileName().toStdString();
+    EXPECT_EQ(file.readAll(), LanguageDumpBytes(English()));
+    EXPECT_EQ(FormSettings->sg->rowCount(), 0);   // the windows were not touched
+    EXPECT_EQ(MenuItemCaption(fMain->miCheckUpdate), QStringLiteral("Check Update"));
+}
+
+TEST_F(Localization, TheDumpLeavesOutTheVideoMenuItems) {
     SetLanguage(QStringLiteral("Eng"));
     fMain->acRefreshExecute();
-    const QStringList section = ExtractSection(BuildLanguageText(kSeparatorLine.toString()), 3);
-    // 63 designed slots, then each virtual camera and its formats.
-    ASSERT_EQ(section.size(), 63 + 1 + 5 + 1 + 2);
-    EXPECT_EQ(section[63], QStringLiteral("Virtual Camera 1"));
-    EXPECT_EQ(section[64], QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
-    EXPECT_EQ(section[69], QStringLiteral("Virtual Camera 2"));
+    ASSERT_GT(Captions(fMain).size(), 63);   // the virtual cameras are listed
+    const QStringList dump = BuildLanguageText(kSeparatorLine.toString());
+    EXPECT_EQ(dump.size(), kLanguageTextLineCount);
+    EXPECT_EQ(ExtractSection(dump, 3), ExtractSection(English(), 3));
+}
+
+TEST_F(Localization, BytesThatAreNoUtf8SurviveLoadAndDump) {
+    // A text saved in Windows-1251: "Старт" for Start and "Масштаб" for the
+    // label of row 3.
+    QByteArray bytes = LanguageDumpBytes(English());
+    const QByteArray start = "\xd1\xf2\xe0\xf0\xf2";
+    const QByteArray scale = "\xcc\xe0\xf1\xf8\xf2\xe0\xe1";
+    bytes.replace("\r\nStart\r\n", "\r\n" + start + "\r\n");   // message 10 and both Start slots
+    bytes.replace("\r\nScale video in percents from original\r\n", "\r\n" + scale + "\r\n");
+    ASSERT_EQ(bytes.count(start), 3);
+    ASSERT_EQ(bytes.count(scale), 1);
+    QFile file(dir.filePath(QStringLiteral("cp1251.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    LoadLanguageFile(file.fileName());
+    ASSERT_EQ(GetParamText(24), file.fileName());
+    // Shown as replacement characters, one per byte.
+    EXPECT_EQ(MenuItemCaption(fMain->miStart), QString(5, QChar::ReplacementCharacter));
+    EXPECT_EQ(fMain->acStart->text(), QString(5, QChar::ReplacementCharacter));
+    EXPECT_EQ(FormSettings->sg->item(3, 2)->text(), QString(7, QChar::ReplacementCharacter));
+    // Written back byte for byte.
+    EXPECT_EQ(LanguageDumpBytes(BuildLanguageText(kSeparatorLine.toString())), bytes);
+}
+
+TEST_F(Localization, AnActionsSlotLeavesItsMenuItemAlone) {
+    struct Pair {
+        QAction *item;
+        int itemLine;
+        QAction *action;
+        int actionLine;
+    };
+    const Pair pairs[] = {
+        {fMain->miAbout, 6, fMain->acAbout, 61},
+        {fMain->miScreenshot, 10, fMain->acScreenshot, 60},
+        {fMain->miShowSettingsForm, 14, fMain->acShowSettingsForm, 54},
+        {fMain->miPosCenter, 33, fMain->acCenter, 55},
+        {fMain->miPosTopLeft, 34, fMain->acTopLeft, 62},
+        {fMain->miStepLeft, 35, fMain->acStepLeft, 56},
+        {fMain->miStepDown, 38, fMain->acStepDown, 59},
+        {fMain->miRefreshDevicesList, 39, fMain->acRefresh, 52},
+    };
+    // Each item's slot holds the caption its action has now (the link from an
+    // item to its action holds while the two agree); the action's slot says
+    // something else.
+    SetLanguage(QStringLiteral("Eng"));
+    QStringList text = English();
+    const qsizetype section3 = 61;   // index of section 3's first line
+    for (const Pair &p : pairs) {
+        text[section3 + p.itemLine - 1] = p.action->text();
+        text[section3 + p.actionLine - 1] = QStringLiteral("action %1").arg(p.actionLine);
+    }
+    LoadLanguageFile(WriteFile(QStringLiteral("pairs.lng"), text));
+    for (const Pair &p : pairs) {
+        EXPECT_EQ(MenuItemCaption(p.item), text[section3 + p.itemLine - 1]);
+        EXPECT_EQ(p.action->text(), QStringLiteral("action %1").arg(p.actionLine));
+    }
+}
+
+TEST_F(Localization, StartAndStopFollowTheViewAcrossLanguageChanges) {
+    const QStringList french = ExtractSection(BuiltInLanguageText(u"Fre"), 1);
+    const QStringList english = ExtractSection(English(), 1);
+    SetLanguage(QStringLiteral("Eng"));
+    fMain->acRefreshExecute();
+    fMain->acStart->trigger();
+    ASSERT_TRUE(fMain->VideoRunning());
+    EXPECT_EQ(MenuItemCaption(fMain->miStart), english[6]);   // "Stop"
+
+    SetLanguage(QStringLiteral("Fre"));
+    EXPECT_EQ(fMain->acStart->text(), french[6]);   // "Arrêter"
+    EXPECT_EQ(MenuItemCaption(fMain->miStart), french[6]);
+
+    fMain->acStart->trigger();   // F2 stops the view it shows as running
+    EXPECT_FALSE(fMain->VideoRunning());
+    EXPECT_EQ(MenuItemCaption(fMain->miStart), french[9]);   // "Démarrer"
+
+    SetLanguage(QStringLiteral("Rus"));
+    EXPECT_EQ(fMain->acStart->text(), ExtractSection(BuiltInLanguageText(u"Rus"), 1)[9]);
 }
 
 TEST_F(Localization, ASeparatorCaptionDrawsASeparator) {

@@ -134,6 +134,38 @@ TEST(SplitLanguageLines, InvalidUtf8KeepsTheLines) {
     EXPECT_EQ(lines[2], u"c");
 }
 
+TEST(SplitLanguageLines, BytesThatAreNoUtf8ComeBackUnchanged) {
+    struct Case {
+        const char *name;
+        QByteArray line;
+        int keptBytes;   // shown as U+FFFD each
+    };
+    const Case cases[] = {
+        {"Windows-1251", "\xd1\xf2\xe0\xf0\xf2", 5},
+        {"stray continuation byte", "a\x80z", 1},
+        {"sequence cut by the line end", "a\xc3", 1},
+        {"sequence cut by a letter", "\xe2\x82z", 2},
+        {"overlong form", "\xc0\xaf", 2},
+        {"encoded surrogate", "\xed\xa0\x80", 3},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", 4},
+        {"valid four bytes beside a bad one", "\xf0\x9f\x98\x80\xff", 1},
+        {"byte-order mark inside the line", "x\xef\xbb\xbf", 0},
+        {"valid text", "\xc3\xa9t\xc3\xa9 \xd0\x96", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = "first\r\n" + c.line + "\r\nlast\r\n";
+        const QStringList lines = SplitLanguageLines(bytes);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(LanguageDumpBytes(lines), bytes);
+        const QString shown = LanguageLineForDisplay(lines[1]);
+        EXPECT_EQ(shown.count(QChar::ReplacementCharacter), c.keptBytes);
+        if (c.keptBytes == 0) {
+            EXPECT_EQ(shown, QString::fromUtf8(c.line));
+        }
+    }
+}
+
 // ---- Files and dump bytes ------------------------------------------------
 
 class LanguageFile : public testing::Test {

@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <vector>
 
 namespace {
@@ -176,6 +177,16 @@ TEST_F(Choosers, EachLetterFillsAndWritesBack) {
     EXPECT_EQ(fake_->opened,
               (std::vector<QString>{"K", "C", "F", "F", "D", "O"}));
     EXPECT_EQ(currentMoves_, 2);   // one column right and back after the last one
+}
+
+TEST_F(Choosers, TheStepAfterAChooserLeavesTheGridWhereItWas) {
+    FormSettings->sg->setColumnWidth(2, 2000);   // the label column reaches past the view
+    QCoreApplication::processEvents();           // the grid lays out its scroll bars
+    ASSERT_GT(FormSettings->sg->horizontalScrollBar()->maximum(), 0);
+    ASSERT_EQ(FormSettings->sg->horizontalScrollBar()->value(), 0);
+    Run(24, "S", QStringLiteral("Eng"));
+    EXPECT_EQ(currentMoves_, 2);
+    EXPECT_EQ(FormSettings->sg->horizontalScrollBar()->value(), 0);   // column 0 shows whole
 }
 
 TEST_F(Choosers, FontRowsBeyondTheGridAreNeitherReadNorWritten) {

@@ -171,6 +171,86 @@ TEST_F(KeyCodeDialog, KeyReleasedWhileWaitingIsTaken) {
     EXPECT_EQ(result, QStringLiteral("101"));
 }
 
+TEST_F(KeyCodeDialog, ACapturedKeyActsOnNoControl) {
+    struct Case {
+        const char *name;
+        int key;
+        const char *text;
+        bool focusOnList;   // else the key button keeps the focus its click gave it
+        int code;
+    };
+    const Case cases[] = {
+        {"Space", Qt::Key_Space, " ", false, 32},       {"Enter", Qt::Key_Return, "\r", false, 13},
+        {"Enter over a list", Qt::Key_Return, "\r", true, 13},
+        {"Escape over a list", Qt::Key_Escape, "\x1b", true, 27}, {"Tab", Qt::Key_Tab, "\t", false, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stillOpen = false;
+        bool waiting = true;
+        QString caption;
+        const QString result = Choose(QStringLiteral("65"), [&](TfASCIICodeDialog &d) {
+            d.show();
+            d.bChooseKeyBoardButton->click();
+            QWidget *target = c.focusOnList ? static_cast<QWidget *>(d.cbHexCode) : d.bChooseKeyBoardButton;
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+            QCoreApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+            QCoreApplication::sendEvent(target, &release);
+            stillOpen = d.isVisible();
+            waiting = d.Waiting();
+            caption = d.bChooseKeyBoardButton->text();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_FALSE(waiting);
+        EXPECT_EQ(caption, QStringLiteral("Press to choose ASCII-code"));
+        EXPECT_EQ(result, QString::number(c.code));
+    }
+}
+
+// Key releases as the X11 platform reports them: the layout's key and text,
+// and the key's place as an XKB keycode.
+TEST_F(KeyCodeDialog, LettersAndDigitsAreNamedByTheirPlaceOnAnyLayout) {
+    struct Case {
+        const char *name;
+        int key;
+        const char *text;   // UTF-8
+        quint32 scanCode;
+        int code;
+    };
+    const Case cases[] = {
+        {"Russian, the A key", 0x0424, "\xd1\x84", 38, 'A'},
+        {"Russian, the Z key", 0x042F, "\xd1\x8f", 52, 'Z'},
+        {"Russian, the 1 key", Qt::Key_1, "1", 10, '1'},
+        {"Russian, the ; key", 0x0416, "\xd0\xb6", 47, 186},
+        {"French, the Q key (A)", Qt::Key_A, "a", 24, 'Q'},
+        {"French, the A key (Q)", Qt::Key_Q, "q", 38, 'A'},
+        {"French, the ; key (M)", Qt::Key_M, "m", 47, 186},
+        {"French, the 1 key (&)", Qt::Key_Ampersand, "&", 10, '1'},
+        {"French, the 2 key (\xc3\xa9)", 0x00C9, "\xc3\xa9", 11, '2'},
+        {"French, the 0 key (\xc3\xa0)", 0x00C0, "\xc3\xa0", 19, '0'},
+        {"no scan code: by the key", Qt::Key_A, "a", 0, 'A'},
+        {"keypad 5", Qt::Key_5, "5", 84, 101},
+        {"F1", Qt::Key_F1, "", 67, 112},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString result = Choose(QStringLiteral("0"), [&](TfASCIICodeDialog &d) {
+            d.bChooseKeyBoardButton->click();
+            const Qt::KeyboardModifiers modifiers = c.scanCode == 84 ? Qt::KeypadModifier : Qt::NoModifier;
+            const QString text = QString::fromUtf8(c.text);
+            QKeyEvent press(QEvent::KeyPress, c.key, modifiers, c.scanCode, 0, 0, text);
+            QCoreApplication::sendEvent(d.bChooseKeyBoardButton, &press);
+            QKeyEvent release(QEvent::KeyRelease, c.key, modifiers, c.scanCode, 0, 0, text);
+            QCoreApplication::sendEvent(d.bChooseKeyBoardButton, &release);
+            EXPECT_FALSE(d.Waiting());
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(result, QString::number(c.code));
+    }
+}
+
 TEST_F(KeyCodeDialog, SharedTextsAndClosingWhileWaiting) {
     TfASCIICodeDialog d;
     TfASCIICodeDialog::SetModalRunner([](TfASCIICodeDialog &dialog) {

@@ -110,6 +110,23 @@ TEST_F(SettingsWindow, ColourTextsGetASwatchAtTheRightEnd) {
     EXPECT_NE(Picture().pixelColor(header.right() - 4, header.center().y()), orange);
 }
 
+TEST_F(SettingsWindow, TheHeaderRowLooksLikeAHeader) {
+    QTableWidget *sg = FormSettings->sg;
+    const QColor face = sg->palette().color(QPalette::Button);
+    ASSERT_NE(face, QColor(Qt::white));
+    const QImage picture = Picture();
+    for (const int col : {1, 2}) {
+        const QRect header = CellInPicture(0, col);
+        EXPECT_EQ(picture.pixelColor(header.right() - 2, header.center().y()), face) << col;
+        const QRect data = CellInPicture(5, col);
+        EXPECT_EQ(picture.pixelColor(data.right() - 12, data.center().y()), QColor(Qt::white)) << col;
+    }
+    // Its text is bold: the same text takes more room there than in a data row.
+    SetCell(1, Cell(0));
+    EXPECT_GT(sg->sizeHintForIndex(sg->model()->index(0, 1)).width(),
+              sg->sizeHintForIndex(sg->model()->index(1, 1)).width());
+}
+
 TEST_F(SettingsWindow, FixedCellsAreNeverEdited) {
     QTableWidget *sg = FormSettings->sg;
     sg->setItem(0, 2, new QTableWidgetItem(QStringLiteral("COMMENT")));   // editable flags of a plain item
