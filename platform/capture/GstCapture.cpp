@@ -292,6 +292,36 @@ private:
     GstRef<GstBus> bus_;
 };
 
+// The back end's side of a device watch. Cut when the back end goes, while the
+// watch itself lives on (see KeepForGood).
+class DeviceChangeLink {
+public:
+    explicit DeviceChangeLink(GstDeviceWatch::ChangeHandler handler) : handler_(std::move(handler)) {}
+    void Changed(const QString &identity, bool removed) {
+        std::lock_guard lock(mutex_);
+        if (handler_) handler_(identity, removed);
+    }
+    void Cut() {
+        std::lock_guard lock(mutex_);
+        handler_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    GstDeviceWatch::ChangeHandler handler_;
+};
+
+// A started device watch is never stopped: GStreamer's pipewire provider
+// crashes its own thread when stopped while it handles a device that went
+// away, which is just when a watch has done its work. An idle started monitor
+// costs nothing, and the process ends it.
+void KeepForGood(std::unique_ptr<GstDeviceWatch> watch) {
+    static std::mutex mutex;
+    static auto *kept = new std::vector<std::unique_ptr<GstDeviceWatch>>;  // reachable to the end
+    std::lock_guard lock(mutex);
+    kept->push_back(std::move(watch));
+}
+
 struct DeviceSource {
     GstRef<GstDevice> device;
     std::vector<GstFormatChoice> choices;  // parallel to the device's formats
@@ -319,7 +349,11 @@ public:
         });
     }
 
-    ~GstCaptureBackend() override { Stop(); }
+    ~GstCaptureBackend() override {
+        Stop();
+        deviceLink_->Cut();
+        if (watch_) KeepForGood(std::move(watch_));
+    }
 
     void RefreshDevices() override {
         GstRef<GstDeviceMonitor> monitor(gst_device_monitor_new(), RefMode::Take);
@@ -402,11 +436,7 @@ public:
 
     void Stop() override {
         stallCheck_.stop();
-        // The source first: pipewiresrc shares its PipeWire connection with
-        // the device provider, and stopping the provider under a running
-        // source crashes the plugin's thread.
         stream_.reset();
-        watch_.reset();
     }
 
     bool IsRunning() const override { return stream_ != nullptr; }
@@ -452,14 +482,14 @@ private:
         if (pending->result == GST_STATE_CHANGE_FAILURE) throw LensoraError(stream->StartFailureText());
     }
 
-    // While a stream runs: a device that goes away stops its stream, and a
-    // later start of it fails at once until the list is read again.
+    // From the first stream on: a device that goes away stops its stream, and
+    // a later start of it fails at once until the list is read again. (A
+    // started provider answers every monitor from the list it keeps, so the
+    // list is probed while no stream has run yet.)
     void WatchDevices() {
-        watch_ = std::make_unique<GstDeviceWatch>([this](const QString &identity, bool removed) {
-            QMetaObject::invokeMethod(
-                &context_, [this, identity, removed] { DeviceChanged(identity, removed); },
-                Qt::QueuedConnection);
-        });
+        if (watch_) return;
+        watch_ = std::make_unique<GstDeviceWatch>(
+            [link = deviceLink_](const QString &identity, bool removed) { link->Changed(identity, removed); });
     }
 
     void DeviceChanged(const QString &identity, bool removed) {
@@ -492,7 +522,12 @@ private:
     const StreamErrorHandler onStreamError_;
     QObject context_;  // GUI-thread receiver of the streams' queued calls
     QTimer stallCheck_;  // runs while a stream does
-    std::unique_ptr<GstDeviceWatch> watch_;  // while a stream runs
+    const std::shared_ptr<DeviceChangeLink> deviceLink_ = std::make_shared<DeviceChangeLink>(
+        [this](const QString &identity, bool removed) {
+            QMetaObject::invokeMethod(
+                &context_, [this, identity, removed] { DeviceChanged(identity, removed); }, Qt::QueuedConnection);
+        });
+    std::unique_ptr<GstDeviceWatch> watch_;  // from the first stream on
     QSet<QString> removedDevices_;           // identities gone since the last reading
     std::vector<CaptureDevice> devices_;
     std::vector<DeviceSource> sources_;  // parallel to devices_

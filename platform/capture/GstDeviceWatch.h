@@ -1,12 +1,8 @@
 #pragma once
-// Watches the system's video input devices while a stream runs: a started
-// GstDeviceMonitor, whose providers report devices that come and go (a camera
-// unplugged, a PipeWire node that disappeared). Sources such as pipewiresrc
-// post no error of their own when their device goes away; this is how a
-// running stream learns of it.
-//
-// Only while a stream runs: a started provider answers every monitor from the
-// list it holds instead of probing, and the list is read anew by probing.
+// Watches the system's video input devices: a started GstDeviceMonitor, whose
+// providers report devices that come and go (a camera unplugged, a PipeWire
+// node that disappeared). Sources such as pipewiresrc post no error of their
+// own when their device goes away; this is how a running stream learns of it.
 
 #include "platform/capture/GstHandle.h"
 

@@ -22,8 +22,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 #include <vector>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -95,16 +98,16 @@ public:
         }
     }
 
-    ~PipeWireSession() {
-        for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
-            (*it)->kill();
-            (*it)->waitForFinished(5000);
-        }
-    }
+    // The session's daemons outlive the test and end with the test process:
+    // GStreamer's pipewire plugin keeps a connection of its own after every
+    // element is gone, and a daemon killed under it crashes the plugin's
+    // thread.
+    ~PipeWireSession() { KillPublisher(); }
 
 private:
     bool Launch(const char *program, const QStringList &arguments, const std::function<bool()> &ready) {
         auto process = std::make_unique<QProcess>();
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(QString::fromLatin1(program), arguments);
@@ -157,7 +160,9 @@ protected:
     PipeWireSession session_;
 };
 
-TEST_F(PipeWireCamera, StreamsThenStopsOnceWhenItsNodeGoesAway) {
+// One test: a process keeps its PipeWire connection, and with it the first
+// session's camera list, to its end.
+TEST_F(PipeWireCamera, StreamsStopsOnceWhenItsNodeGoesAwayAndStartsNoMore) {
     RunGuarded([] { fMain->acStart->trigger(); });
     ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }, 10000));
     EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
@@ -178,15 +183,9 @@ TEST_F(PipeWireCamera, StreamsThenStopsOnceWhenItsNodeGoesAway) {
     EXPECT_EQ(after, before);
     fMain->VideoWindow->grab();                    // a repaint
     RunGuarded([] { fMain->acScreenshotExecute(); });  // F6: no frame, no crash
-}
 
-TEST_F(PipeWireCamera, AStartOfTheVanishedCameraReturnsWithAnError) {
-    RunGuarded([] { fMain->acStart->trigger(); });
-    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }, 10000));
-    session_.KillPublisher();
-    ASSERT_TRUE(WaitUntil([] { return !Running(); }, 10000));
+    // Start of the vanished camera: at once, with an error, never a freeze.
     errors.clear();
-
     QElapsedTimer elapsed;
     elapsed.start();
     RunGuarded([] { fMain->acStart->trigger(); });
