@@ -166,7 +166,12 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
         FormSettings->FillValueColumn(FormSettings->settings1);
         if (applyAll) {
             try {
+                // The restored bounds are not recorded into rows 7-10: the
+                // rows place the window, as at start-up.
+                const int applied = fMain->Tag;
+                fMain->Tag = 0;
                 for (IniPropStorage *storage : ProfileStorages()) storage->Restore();
+                fMain->Tag = applied;
                 SetCurrentProfile();
             } catch (...) {
                 if (!pendingError) pendingError = std::current_exception();

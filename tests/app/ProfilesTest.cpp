@@ -9,6 +9,7 @@
 #include "settings/SettingsMain.h"
 #include "support/WindowsFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,42 @@ TEST_F(Profiles, ProfileBoundsMoveTheWindowsOnlyWhenApplied) {
     // The main window ends where rows 7 and 8 put it when the values apply.
     EXPECT_EQ(fMain->size(), QSize(400, 250));
     EXPECT_TRUE(FormSettings->ips.FileName().isEmpty());   // storages point back
+}
+
+// Once the window is applied and records its moves, a load or a reset still
+// places it by rows 7-10, as at start-up: restoring the window's storage
+// records nothing.
+TEST_F(Profiles, RowsSevenToTenWinOverTheStoredBoundsOnEveryLoad) {
+    const QString name = DefaultProfileFileName();
+    struct Remove {
+        QString name;
+        ~Remove() { QFile::remove(name); }
+    } remove{name};
+    Write(QStringLiteral("y.ini"),
+          "[TApplication.fMain]\r\nfMain_Height=222\r\nfMain_Left=600\r\nfMain_Top=500\r\nfMain_Width=333\r\n"
+          "\r\n[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem8=400\r\n"
+          "ParameterItem9=250\r\nParameterItem10=50\r\nParameterItem11=60\r\n");
+    struct Case {
+        const char *what;
+        std::function<void()> load;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"Load Profile", [this] { LoadProfile(Path(QStringLiteral("y.ini")), true); }, {50, 60}},
+        {"Reset Profile", [] { ResetProfile(); }, {2, 0}},
+    };
+    LoadProfile(QString(), true);
+    fMain->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fMain->move(300, 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fMain->Tag, 100);
+        c.load();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fMain->pos(), c.expected);
+        EXPECT_EQ(QPoint(GetParamInt(9), GetParamInt(10)), c.expected);
+    }
 }
 
 }  // namespace
