@@ -26,6 +26,12 @@ TEST(ScaledLength, RoundsHalvesToEven) {
         {5, 10, 0},       // 0.5
         {15, 10, 2},      // 1.5
         {333, 33, 110},   // 109.89
+        {650, 9, 58},     // 58.5, exactly
+        {650, 1, 6},      // 6.5
+        {-641, 50, -320}, // -320.5
+        {-15, 10, -2},    // -1.5
+        {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MAX, INT_MIN},
         {640, -10, -64},
         {-480, 100, -480},
         {2000000000, 300, INT_MAX},   // clamped, never overflows
