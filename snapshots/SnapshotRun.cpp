@@ -165,8 +165,8 @@ void TfMain::TakeShot(int i) {
         slot.rawFrame = NewestCameraFrame(CaptureGraph.get());
         if (slot.rawFrame.isNull()) break;
         // The size the live view shows the frame at.
-        const int w = ScalePercent == 0 ? width() : ScaledLength(slot.rawFrame.width(), ScalePercent);
-        const int h = ScalePercent == 0 ? height() : ScaledLength(slot.rawFrame.height(), ScalePercent);
+        const int w = ScalePercent == 0 ? VideoBox->width() : ScaledLength(slot.rawFrame.width(), ScalePercent);
+        const int h = ScalePercent == 0 ? VideoBox->height() : ScaledLength(slot.rawFrame.height(), ScalePercent);
         if (w > 0 && h > 0) {
             slot.shot = slot.rawFrame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (held) slot.shot = slot.shot.convertToFormat(QImage::Format_RGB888);

@@ -90,6 +90,12 @@ void TfMain::FormResize() {
 
 void TfMain::WindowMoved() { FormResize(); }
 
+bool TfMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == VideoBox && event->type() == QEvent::Resize && ScalePercent == 0)
+        RunGuarded([this] { PlaceVideo(SourceWidth, SourceHeight, ScalePercent); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TfMain::mousePressEvent(QMouseEvent *event) {
     RunGuarded([&] { FormMouseDown(event->button(), event->position().toPoint()); });
     QMainWindow::mousePressEvent(event);

@@ -30,9 +30,9 @@ int ScaledLength(int length, int scalePercent) {
 }
 
 void TfMain::PlaceVideo(int w, int h, int s) {
-    // Scale 0: the picture takes the window's size (what rows 7 and 8 record).
-    const int pictureWidth = s == 0 ? width() : ScaledLength(w, s);
-    const int pictureHeight = s == 0 ? height() : ScaledLength(h, s);
+    // Scale 0: the picture fills the panel, so all of the frame is seen.
+    const int pictureWidth = s == 0 ? VideoBox->width() : ScaledLength(w, s);
+    const int pictureHeight = s == 0 ? VideoBox->height() : ScaledLength(h, s);
     // A negative size (a negative scale or source height) shows no picture.
     VideoWindow->setGeometry(GetParamInt(5), GetParamInt(6), std::max(pictureWidth, 0), std::max(pictureHeight, 0));
 }

@@ -91,6 +91,19 @@ TEST_F(SnapshotRun, CaptureModesAndFormats) {
     }
 }
 
+// At scale 0 the scaled frame has the size the view shows it at: the panel's.
+TEST_F(SnapshotRun, AScaledFrameAtScaleZeroHasThePanelsSize) {
+    SetParamInt(3, 0);
+    fMain->ApplyParameters();
+    StartView();
+    SetParamInt(15, 3);
+    Shoot();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_EQ(Files().size(), 1);
+    EXPECT_EQ(Read(Files()[0]).size(), fMain->VideoBox->size());
+    EXPECT_EQ(fMain->VideoWindow->size(), fMain->VideoBox->size());
+}
+
 TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     StartView();
     SetParamText(18, QStringLiteral("HHNNSSZZZ"));

@@ -74,20 +74,32 @@ TEST_F(Geometry, ScalePresetsAndSteps) {
     EXPECT_EQ(Picture(), QSize(704, 528));
 
     fMain->miScale00->trigger();
-    EXPECT_EQ(Picture(), fMain->size());   // 0: the window's size
+    EXPECT_EQ(Picture(), fMain->VideoBox->size());   // 0: the panel's size
     fMain->miScaleMinus10->trigger();
     EXPECT_EQ(fMain->ScalePercent, -10);
     EXPECT_EQ(Picture(), QSize(0, 0));     // below 0 nothing shows
     EXPECT_EQ(GetParamText(3), QStringLiteral("-10"));
 }
 
-TEST_F(Geometry, ScaleZeroFollowsTheWindow) {
+// Scale 0 fills the panel exactly, below the menu bar when there is one, so
+// the whole frame is seen.
+TEST_F(Geometry, ScaleZeroFillsThePanel) {
     fMain->miScale00->trigger();
     fMain->resize(500, 300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Picture(), QSize(500, 300));
+    EXPECT_LT(fMain->VideoBox->height(), 300);   // the menu bar takes its part
+    EXPECT_EQ(Picture(), fMain->VideoBox->size());
+    EXPECT_EQ(Picture().width(), 500);
     EXPECT_EQ(GetParamInt(7), 500);
     EXPECT_EQ(GetParamInt(8), 300);
+
+    // Without a menu the panel, and the picture, take the whole window.
+    SetParamInt(3, 0);
+    SetParamInt(17, 0);
+    fMain->ApplyParameters();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fMain->VideoBox->size(), fMain->size());
+    EXPECT_EQ(Picture(), fMain->VideoBox->size());
 }
 
 TEST_F(Geometry, PositionCommands) {
