@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/IntegerSyntax.h"
 #include "app/ParamAccess.h"
+#include "app/Saturating.h"
 #include "app/uMain.h"
 #include "localization/Language.h"
 #include "platform/AtomicFile.h"
@@ -80,9 +81,9 @@ void SaveUsageCounters(IniFile &ini) {
     const UsageCounters &usage = Usage();
     const QDateTime loaded = usage.loadTime.isValid() ? usage.loadTime : Clock()();
     const std::int64_t elapsed = loaded.msecsTo(Clock()()) / 1000;
-    ini.SetValue(kSection, QStringLiteral("SE"), QString::number(usage.runCount + 1));
+    ini.SetValue(kSection, QStringLiteral("SE"), QString::number(SaturatingAdd<std::int64_t>(usage.runCount, 1)));
     ini.SetValue(kSection, QStringLiteral("SL"), QString::number(elapsed));
-    ini.SetValue(kSection, QStringLiteral("ST"), QString::number(usage.totalSeconds + elapsed));
+    ini.SetValue(kSection, QStringLiteral("ST"), QString::number(SaturatingAdd<std::int64_t>(usage.totalSeconds, elapsed)));
 }
 
 // The stored value list of a profile: ParameterItem1..n when "ParameterCount"

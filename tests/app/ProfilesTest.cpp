@@ -96,6 +96,18 @@ TEST_F(Profiles, UsageCountersCountFromTheLoadedValues) {
     EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ST")), QStringLiteral("1100"));
 }
 
+// Counters at the 64-bit limit stay there instead of wrapping to negative.
+TEST_F(Profiles, UsageCountersStopAtTheLimit) {
+    Write(QStringLiteral("current.ini"),
+          "[TApplication.FormSettings]\r\nSE=9223372036854775807\r\nST=9223372036854775800\r\n");
+    LoadProfile(QString(), true);
+    now = now.addSecs(60);
+    SaveProfile(QString());
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SE")), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ST")), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SL")), QStringLiteral("60"));
+}
+
 TEST_F(Profiles, StoredValueCounts) {
     struct Case {
         const char *countLine;   // nullptr: no ParameterCount key

@@ -102,6 +102,32 @@ TEST_F(Geometry, ScaleZeroFillsThePanel) {
     EXPECT_EQ(Picture(), fMain->VideoBox->size());
 }
 
+// Steps stop at the int limits instead of overflowing.
+TEST_F(Geometry, StepsSaturate) {
+    struct Case {
+        const char *what;
+        int row, start, step;
+        QAction *command;
+        int expected;
+    };
+    const Case cases[] = {
+        {"+100", 3, INT_MAX, 20, fMain->miScalePlus100, INT_MAX},
+        {"-100", 3, INT_MIN + 50, 20, fMain->miScaleMinus100, INT_MIN},
+        {"right", 5, INT_MAX - 5, 20, fMain->acStepRight, INT_MAX},
+        {"left", 5, INT_MIN + 5, 20, fMain->acStepLeft, INT_MIN},
+        {"down", 6, INT_MAX, INT_MAX, fMain->acStepDown, INT_MAX},
+        {"up by a negative step", 6, 10, INT_MIN, fMain->acStepUp, INT_MAX},
+    };
+    for (const Case &c : cases) {
+        SetParamInt(4, c.step);
+        SetParamInt(c.row, c.start);
+        fMain->ApplyParameters();
+        c.command->trigger();
+        EXPECT_EQ(GetParamInt(c.row), c.expected) << c.what;
+        if (c.row == 3) EXPECT_EQ(fMain->ScalePercent, c.expected) << c.what;
+    }
+}
+
 TEST_F(Geometry, PositionCommands) {
     SetParamInt(4, 20);
     SetParamInt(5, 1);
