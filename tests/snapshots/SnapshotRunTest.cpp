@@ -150,6 +150,22 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("No picture for 3 of 3 shots"))) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("there is no capture mode 7."))) << errors[0].toStdString();
     EXPECT_TRUE(fMain->ShotSlots.empty());
+
+    // Each shot's own reason, not one guessed from the mode at the end.
+    SetParamInt(3, -10);
+    fMain->ApplyParameters();
+    StartView();
+    SetParamInt(15, 3);
+    SetParamInt(20, 1);
+    errors.clear();
+    Shoot();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("the frame scaled to -10 % has no size."))) << errors[0].toStdString();
+    SetParamInt(15, 0);
+    SetParamInt(20, 2);
+    errors.clear();
+    Shoot();   // a run that changes the mode half-way
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
