@@ -183,7 +183,10 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
 
     if (exists) {
         const auto width = TryStrToInt(columnWidth);
-        if (width) FormSettings->sg->setColumnWidth(1, *width);
+        if (width) {
+            FormSettings->sg->setColumnWidth(1, *width);
+            FitCommentColumn();   // the comment column takes what is left
+        }
     }
     LoadUsageCounters(counters);
     if (pendingError) std::rethrow_exception(pendingError);

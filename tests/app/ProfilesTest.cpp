@@ -71,7 +71,8 @@ TEST_F(Profiles, FirstExitWritesACompleteProfileInOrder) {
     EXPECT_EQ(KeysOf(file, kSection), expected);
     EXPECT_EQ(ValueOf(file, QStringLiteral("ParameterItem1")), QStringLiteral("VALUES"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("ParameterItem19")), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
-    EXPECT_EQ(ValueOf(file, QStringLiteral("SGColumnWidth1")), QStringLiteral("25"));
+    // Wide enough for the default values, as the default profile text has it.
+    EXPECT_EQ(ValueOf(file, QStringLiteral("SGColumnWidth1")), QStringLiteral("140"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("SE")), QStringLiteral("1"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("SL")), QStringLiteral("61"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("ST")), QStringLiteral("61"));
@@ -97,6 +98,20 @@ TEST_F(Profiles, UsageCountersCountFromTheLoadedValues) {
 }
 
 // Counters at the 64-bit limit stay there instead of wrapping to negative.
+// The comment column fills what the loaded value column leaves.
+TEST_F(Profiles, TheCommentColumnFitsTheLoadedValueColumn) {
+    Write(QStringLiteral("wide.ini"), "[TApplication.FormSettings]\r\nParameterCount=26\r\nSGColumnWidth1=300\r\n");
+    for (const char *name : {"wide.ini", "current.ini"}) {
+        if (QByteArray(name) == "current.ini")
+            Write(QStringLiteral("current.ini"), "[TApplication.FormSettings]\r\nParameterCount=26\r\nSGColumnWidth1=90\r\n");
+        LoadProfile(Path(QString::fromUtf8(name)), true);
+        const QTableWidget *grid = FormSettings->sg;
+        const int before = grid->columnWidth(2);
+        FitCommentColumn();
+        EXPECT_EQ(grid->columnWidth(2), before) << name;
+    }
+}
+
 TEST_F(Profiles, UsageCountersStopAtTheLimit) {
     Write(QStringLiteral("current.ini"),
           "[TApplication.FormSettings]\r\nSE=9223372036854775807\r\nST=9223372036854775800\r\n");
