@@ -34,7 +34,7 @@ QString OwnFilePath(OwnFile file, const OwnFileContext &context) {
     QString base = context.executablePath;
     if (!portable) {
         const QString folder = file == OwnFile::ShotNameBase ? context.picturesFolder : context.configFolder;
-        if (file != OwnFile::ShotNameBase) QDir().mkpath(folder);   // a failure shows at the write
+        QDir().mkpath(folder);   // a failure shows at the write
         base = folder + u'/' + executable.fileName();
     }
     switch (file) {

@@ -39,9 +39,9 @@ bool ProgramFolderIsWritable(const QString &folder);
 // folder the answer is the one of a portable copy: the executable's path with
 // ".ini", the executable's folder, "CurrentLanguage.lng" in that folder, the
 // executable's path itself. Otherwise the same names in the configuration
-// folder (the pictures folder for ShotNameBase), which is made when it does not
-// exist yet, so that the first save finds it; the pictures folder is the
-// user's and is left as it is.
+// folder (the system's pictures folder, XDG_PICTURES_DIR, for ShotNameBase),
+// which is made when it does not exist yet, so that the first save or shot
+// finds it.
 QString OwnFilePath(OwnFile file, const OwnFileContext &context = SystemFileContext());
 
 // The file a "-profile=" value names: the value joined to the profile folder

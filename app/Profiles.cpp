@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/IntegerSyntax.h"
 #include "app/ParamAccess.h"
+#include "app/Saturating.h"
 #include "app/uMain.h"
 #include "localization/Language.h"
 #include "platform/AtomicFile.h"
@@ -80,9 +81,9 @@ void SaveUsageCounters(IniFile &ini) {
     const UsageCounters &usage = Usage();
     const QDateTime loaded = usage.loadTime.isValid() ? usage.loadTime : Clock()();
     const std::int64_t elapsed = loaded.msecsTo(Clock()()) / 1000;
-    ini.SetValue(kSection, QStringLiteral("SE"), QString::number(usage.runCount + 1));
+    ini.SetValue(kSection, QStringLiteral("SE"), QString::number(SaturatingAdd<std::int64_t>(usage.runCount, 1)));
     ini.SetValue(kSection, QStringLiteral("SL"), QString::number(elapsed));
-    ini.SetValue(kSection, QStringLiteral("ST"), QString::number(usage.totalSeconds + elapsed));
+    ini.SetValue(kSection, QStringLiteral("ST"), QString::number(SaturatingAdd<std::int64_t>(usage.totalSeconds, elapsed)));
 }
 
 // The stored value list of a profile: ParameterItem1..n when "ParameterCount"
@@ -166,7 +167,12 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
         FormSettings->FillValueColumn(FormSettings->settings1);
         if (applyAll) {
             try {
+                // The restored bounds are not recorded into rows 7-10: the
+                // rows place the window, as at start-up.
+                const int applied = fMain->Tag;
+                fMain->Tag = 0;
                 for (IniPropStorage *storage : ProfileStorages()) storage->Restore();
+                fMain->Tag = applied;
                 SetCurrentProfile();
             } catch (...) {
                 if (!pendingError) pendingError = std::current_exception();
@@ -177,7 +183,10 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
 
     if (exists) {
         const auto width = TryStrToInt(columnWidth);
-        if (width) FormSettings->sg->setColumnWidth(1, *width);
+        if (width) {
+            FormSettings->sg->setColumnWidth(1, *width);
+            FitCommentColumn();   // the comment column takes what is left
+        }
     }
     LoadUsageCounters(counters);
     if (pendingError) std::rethrow_exception(pendingError);

@@ -24,6 +24,7 @@ TfMain::TfMain(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::white);
     VideoBox->setPalette(palette);
     setCentralWidget(VideoBox);
+    VideoBox->installEventFilter(this);
 
     VideoWindow = new VideoWindowWidget(VideoBox);
     VideoWindow->setObjectName(QStringLiteral("VideoWindow"));

@@ -215,6 +215,8 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // VideoBox's resizes (the menu bar shown or hidden): scale 0 follows them.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateActions();

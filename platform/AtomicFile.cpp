@@ -4,8 +4,11 @@
 
 #include <QSaveFile>
 
-void WriteFileAtomically(const QString &path, const QByteArray &bytes) {
+namespace {
+
+void WriteWhole(const QString &path, const QByteArray &bytes, bool directWriteFallback) {
     QSaveFile file(path);
+    file.setDirectWriteFallback(directWriteFallback);
     const auto fail = [&] {
         throw LensoraError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
     };
@@ -22,3 +25,9 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes) {
     }
     if (!file.commit()) fail();
 }
+
+}  // namespace
+
+void WriteFileAtomically(const QString &path, const QByteArray &bytes) { WriteWhole(path, bytes, false); }
+
+void WriteFileReplacing(const QString &path, const QByteArray &bytes) { WriteWhole(path, bytes, true); }

@@ -46,6 +46,7 @@ TFormSettings::TFormSettings(QWidget *parent)
     sg = grid;
     sg->setObjectName(QStringLiteral("sg"));
     sg->setColumnCount(3);
+    sg->setColumnWidth(1, 140);   // shows the default values whole, as the default profile does
     grid->onDrawCell = [this](QPainter &painter, int col, int row, const QRect &rect, QStyle::State state) {
         sgDrawCell(painter, col, row, rect, state);
     };

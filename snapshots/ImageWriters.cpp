@@ -22,7 +22,7 @@ PngSettings DefaultPngSettings() {
 namespace {
 
 // Encodes first, so an encoder failure leaves the target untouched, then
-// writes the whole file atomically (which names the file in its own errors).
+// writes the whole file (the writer names the file in its own errors).
 void EncodeAndWrite(const QString &path, const std::function<QByteArray()> &encode) {
     QByteArray bytes;
     try {
@@ -30,7 +30,9 @@ void EncodeAndWrite(const QString &path, const std::function<QByteArray()> &enco
     } catch (const LensoraError &error) {
         throw LensoraError(QStringLiteral("Cannot write \"%1\": %2").arg(path, error.text()));
     }
-    WriteFileAtomically(path, bytes);
+    // An existing shot is replaced without asking, also in a folder where no
+    // new file may be made.
+    WriteFileReplacing(path, bytes);
 }
 
 }  // namespace

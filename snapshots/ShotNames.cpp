@@ -42,10 +42,24 @@ QString ExtensionOf(int format) {
     }
 }
 
+// The stamp as it can stand in a file name on this system: characters that
+// none may hold become "-" (a date separator "/" would make folders).
+QString FileNameSafe(QString stamp) {
+#ifdef Q_OS_WIN
+    const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+#else
+    const QString forbidden = QStringLiteral("/");
+#endif
+    for (QChar &c : stamp)
+        if (c.isNull() || forbidden.contains(c)) c = u'-';
+    return stamp;
+}
+
 }  // namespace
 
-QString BuildShotFileName(int format, const QString &stamp, const QString &mask,
+QString BuildShotFileName(int format, const QString &rawStamp, const QString &mask,
                           const QString &executablePath) {
+    const QString stamp = FileNameSafe(rawStamp);
     QString name = mask.contains(u'*')
                        ? ReplaceAllText(mask, QStringLiteral("*"), stamp)
                        : ChangeFileExt(executablePath, QString()) + u'_' + stamp;

@@ -16,6 +16,8 @@ inline constexpr int kShotPng = 2;
 QString ReplaceAllText(const QString &source, const QString &pattern, const QString &replacement);
 
 // The name of a shot file, without touching the settings or the clock:
+// - characters of the stamp that no file name may hold ("/" and NUL; on
+//   Windows also \ : * ? " < > |) are written as "-"; the mask is used as given;
 // - a mask holding "*" has every "*" replaced by the stamp;
 // - otherwise the name is `executablePath` without its extension, "_" and the
 //   stamp (the shot goes beside the executable and bears its name);

@@ -18,12 +18,17 @@
 #include <QThread>
 #include <QTimer>
 
+#include <map>
+
 namespace {
 
 // A command that arrives while a run lets events through is dropped.
 bool shotRunActive = false;
-// The names of the run's shots that had no picture, reported when it ends.
+// The names of the run's shots that had no picture, reported when it ends,
+// and why each shot taken has none (by shot number), found when it is taken.
 QStringList shotsWithoutPicture;
+std::map<int, QString> noPictureReasons;
+QStringList reasonsOfMissing;
 
 enum CaptureMode { kOriginalPhoto = 0, kVisibleOnWindow = 1, kFullScreen = 2, kScaledFrame = 3 };
 
@@ -46,15 +51,7 @@ QImage NewestCameraFrame(const CaptureBackend *camera) {
     return frame;
 }
 
-QString NoPictureReason(int mode) {
-    switch (mode) {
-    case kOriginalPhoto:
-    case kScaledFrame: return QStringLiteral("the camera has delivered no picture");
-    case kVisibleOnWindow:
-    case kFullScreen: return QStringLiteral("the screen could not be read");
-    default: return QStringLiteral("there is no capture mode %1").arg(mode);
-    }
-}
+QString NoFrameReason() { return QStringLiteral("the camera has delivered no picture"); }
 
 }  // namespace
 
@@ -62,6 +59,8 @@ void TfMain::acScreenshotExecute() {
     if (shotRunActive) return;
     shotRunActive = true;
     shotsWithoutPicture.clear();
+    noPictureReasons.clear();
+    reasonsOfMissing.clear();
     BusyCursor busy;
     // Released on every path, a failed write included: the pictures, then
     // the flag. Files written before a failure stay.
@@ -73,6 +72,7 @@ void TfMain::acScreenshotExecute() {
                 slot = ShotSlot{};
             }
             window->ShotSlots.clear();
+            noPictureReasons.clear();
             shotRunActive = false;
         }
     } runEnd{this};
@@ -98,12 +98,15 @@ void TfMain::acScreenshotExecute() {
     if (!shotsWithoutPicture.isEmpty()) {
         const QString first = shotsWithoutPicture.first();
         const qsizetype missing = shotsWithoutPicture.size();
+        reasonsOfMissing.removeDuplicates();
+        const QString reasons = reasonsOfMissing.join(QStringLiteral("; "));
         shotsWithoutPicture.clear();
+        reasonsOfMissing.clear();
         throw LensoraError(QStringLiteral("No picture for %1 of %2 shots (the first: \"%3\"), nothing written for "
                                           "them: %4.")
                                .arg(missing)
                                .arg(count)
-                               .arg(first, NoPictureReason(GetParamInt(15))));
+                               .arg(first, reasons));
     }
 }
 
@@ -117,7 +120,9 @@ void TfMain::TakeShot(int i) {
     // read in place.
     const bool held = GetParamInt(22) != 0;
     ShotSlot &slot = ShotSlots[i];
-    switch (GetParamInt(15)) {
+    const int mode = GetParamInt(15);
+    noPictureReasons[i] = NoFrameReason();
+    switch (mode) {
     case kOriginalPhoto: {
         const QImage frame = NewestCameraFrame(CaptureGraph.get());
         if (frame.isNull()) break;
@@ -142,6 +147,7 @@ void TfMain::TakeShot(int i) {
         break;
     }
     case kVisibleOnWindow: {
+        noPictureReasons[i] = QStringLiteral("the window could not be read");
         // What the client area shows at the panel's size, the video included
         // (flipped when the view is).
         QImage shot(VideoBox->size(), QImage::Format_RGB888);
@@ -153,6 +159,7 @@ void TfMain::TakeShot(int i) {
         break;
     }
     case kFullScreen:
+        noPictureReasons[i] = QStringLiteral("the screen could not be read");
         // Qt's offscreen platform would give a blank picture of a screen nobody sees.
         if (CurrentRunMode().headless)
             throw LensoraError(QStringLiteral("The screen cannot be read: the program runs without a display."));
@@ -165,17 +172,20 @@ void TfMain::TakeShot(int i) {
         slot.rawFrame = NewestCameraFrame(CaptureGraph.get());
         if (slot.rawFrame.isNull()) break;
         // The size the live view shows the frame at.
-        const int w = ScalePercent == 0 ? width() : ScaledLength(slot.rawFrame.width(), ScalePercent);
-        const int h = ScalePercent == 0 ? height() : ScaledLength(slot.rawFrame.height(), ScalePercent);
+        const int w = ScalePercent == 0 ? VideoBox->width() : ScaledLength(slot.rawFrame.width(), ScalePercent);
+        const int h = ScalePercent == 0 ? VideoBox->height() : ScaledLength(slot.rawFrame.height(), ScalePercent);
         if (w > 0 && h > 0) {
             slot.shot = slot.rawFrame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (held) slot.shot = slot.shot.convertToFormat(QImage::Format_RGB888);
+        } else {
+            noPictureReasons[i] = QStringLiteral("the frame scaled to %1 % has no size").arg(ScalePercent);
         }
         slot.rawFrame = QImage();
         break;
     }
     default:
-        break;   // no such mode: nothing is taken
+        noPictureReasons[i] = QStringLiteral("there is no capture mode %1").arg(mode);
+        break;   // nothing is taken
     }
 }
 
@@ -189,6 +199,8 @@ void TfMain::WriteShot(int i) {
         // No picture (no frame yet, or no such mode): nothing to write; the
         // run reports it when it ends.
         shotsWithoutPicture << name;
+        const auto reason = noPictureReasons.find(i);
+        reasonsOfMissing << (reason != noPictureReasons.end() ? reason->second : NoFrameReason());
         return;
     }
     switch (format) {

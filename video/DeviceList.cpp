@@ -82,6 +82,9 @@ void TfMain::acRefreshExecute() {
     }
     // A combo box selects the first item it gets; only a match selects here.
     VideoCapFilters->setCurrentIndex(selected);
+    // The chosen camera and format stay the ones that start and that the
+    // menu checks; only without a choice does the last listed device stay.
+    if (selected >= 0) RestoreChoice();
     capture.RefreshDevices();
 }
 
@@ -90,11 +93,17 @@ void TfMain::miVideoClick() { acRefreshExecute(); }
 void TfMain::VideoCapFiltersClick() {
     const int index = VideoCapFilters->currentIndex();
     if (index < 0) return;
-    SetParamText(1, VideoCapFilters->currentText());
+    const QString name = VideoCapFilters->currentText();
+    const std::vector<CaptureDevice> &devices = Capture(this).Devices();
+    if (index >= static_cast<int>(devices.size()) || devices[static_cast<size_t>(index)].name != name) {
+        // Gone since the menu was made: the stored choice stays, and the menu
+        // shows what is there now.
+        acRefreshExecute();
+        throw LensoraError(DeviceGoneText(name));
+    }
+    SetParamText(1, name);
     VideoSourceDevice = index;
 
-    const std::vector<CaptureDevice> &devices = Capture(this).Devices();
-    if (index >= static_cast<int>(devices.size())) return;   // gone since the list was made
     const std::vector<VideoFormat> &formats = devices[static_cast<size_t>(index)].formats;
     VideoFormats->clear();
     for (const VideoFormat &format : formats) VideoFormats->addItem(FormatDescription(format));

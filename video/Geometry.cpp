@@ -2,6 +2,7 @@
 
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
+#include "app/Saturating.h"
 #include "app/uMain.h"
 #include "video/VideoWindow.h"
 
@@ -22,7 +23,8 @@ void TfMain::miScale00Click(QAction *sender) {
 }
 
 void TfMain::miScalePlus10Click(QAction *sender) {
-    ScalePercent += sender->data().toInt();   // no bounds: 0 fills the window, below 0 shows nothing
+    // No bounds but the int's: 0 fills the panel, below 0 shows nothing.
+    ScalePercent = SaturatingAdd(ScalePercent, sender->data().toInt());
     CheckScaleItem(miScale);
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
     SetParamText(3, QString::number(ScalePercent));
@@ -37,22 +39,22 @@ void TfMain::CheckScaleItem(QMenu *menu) {
 }
 
 void TfMain::acStepLeftExecute() {
-    SetParamInt(5, GetParamInt(5) - GetParamInt(4));
+    SetParamInt(5, SaturatingSub(GetParamInt(5), GetParamInt(4)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acStepRightExecute() {
-    SetParamInt(5, GetParamInt(5) + GetParamInt(4));
+    SetParamInt(5, SaturatingAdd(GetParamInt(5), GetParamInt(4)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acStepUpExecute() {
-    SetParamInt(6, GetParamInt(6) - GetParamInt(4));
+    SetParamInt(6, SaturatingSub(GetParamInt(6), GetParamInt(4)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acStepDownExecute() {
-    SetParamInt(6, GetParamInt(6) + GetParamInt(4));
+    SetParamInt(6, SaturatingAdd(GetParamInt(6), GetParamInt(4)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
@@ -89,6 +91,12 @@ void TfMain::FormResize() {
 }
 
 void TfMain::WindowMoved() { FormResize(); }
+
+bool TfMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == VideoBox && event->type() == QEvent::Resize && ScalePercent == 0)
+        RunGuarded([this] { PlaceVideo(SourceWidth, SourceHeight, ScalePercent); });
+    return QMainWindow::eventFilter(watched, event);
+}
 
 void TfMain::mousePressEvent(QMouseEvent *event) {
     RunGuarded([&] { FormMouseDown(event->button(), event->position().toPoint()); });

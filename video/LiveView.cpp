@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <cfenv>
+#include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr int kStopped = 0;
@@ -19,20 +19,20 @@ constexpr int kRunning = 1;
 }  // namespace
 
 int ScaledLength(int length, int scalePercent) {
-    const long double factor = static_cast<long double>(scalePercent) / 100.0L;
-    const long double exact = factor * static_cast<long double>(length);
-    // Halves to even: the default rounding mode of nearbyint.
-    std::fesetround(FE_TONEAREST);
-    const long double rounded = std::nearbyintl(exact);
-    if (rounded > INT_MAX) return INT_MAX;
-    if (rounded < INT_MIN) return INT_MIN;
-    return static_cast<int>(rounded);
+    // Exactly in integers: length * scale / 100, halves to even.
+    const std::int64_t product = std::int64_t{length} * scalePercent;
+    const std::int64_t magnitude = product < 0 ? -product : product;
+    std::int64_t quotient = magnitude / 100;
+    const std::int64_t remainder = magnitude % 100;
+    if (remainder > 50 || (remainder == 50 && quotient % 2 != 0)) ++quotient;
+    const std::int64_t rounded = product < 0 ? -quotient : quotient;
+    return static_cast<int>(std::clamp<std::int64_t>(rounded, INT_MIN, INT_MAX));
 }
 
 void TfMain::PlaceVideo(int w, int h, int s) {
-    // Scale 0: the picture takes the window's size (what rows 7 and 8 record).
-    const int pictureWidth = s == 0 ? width() : ScaledLength(w, s);
-    const int pictureHeight = s == 0 ? height() : ScaledLength(h, s);
+    // Scale 0: the picture fills the panel, so all of the frame is seen.
+    const int pictureWidth = s == 0 ? VideoBox->width() : ScaledLength(w, s);
+    const int pictureHeight = s == 0 ? VideoBox->height() : ScaledLength(h, s);
     // A negative size (a negative scale or source height) shows no picture.
     VideoWindow->setGeometry(GetParamInt(5), GetParamInt(6), std::max(pictureWidth, 0), std::max(pictureHeight, 0));
 }

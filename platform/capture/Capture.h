@@ -42,6 +42,9 @@ int DefaultFormatIndex(const std::vector<VideoFormat> &formats);
 // "Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits".
 QString FormatDescription(const VideoFormat &format);
 
+// The error of a device that went away since the list was read.
+QString DeviceGoneText(const QString &deviceName);
+
 struct CaptureDevice {
     QString name;                      // display name; twins may share it
     std::vector<VideoFormat> formats;  // in the device's order

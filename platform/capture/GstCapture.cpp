@@ -405,7 +405,7 @@ public:
         }
         const DeviceSource &source = sources_[deviceIndex];
         if (removedDevices_.contains(source.identity)) {
-            throw LensoraError(QStringLiteral("The video device \"%1\" is no longer connected.").arg(device.name));
+            throw LensoraError(DeviceGoneText(device.name));
         }
         const quint64 generation = ++generation_;
         auto stream = std::make_unique<GstStream>(

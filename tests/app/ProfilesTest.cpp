@@ -9,6 +9,7 @@
 #include "settings/SettingsMain.h"
 #include "support/WindowsFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,8 @@ TEST_F(Profiles, FirstExitWritesACompleteProfileInOrder) {
     EXPECT_EQ(KeysOf(file, kSection), expected);
     EXPECT_EQ(ValueOf(file, QStringLiteral("ParameterItem1")), QStringLiteral("VALUES"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("ParameterItem19")), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
-    EXPECT_EQ(ValueOf(file, QStringLiteral("SGColumnWidth1")), QStringLiteral("25"));
+    // Wide enough for the default values, as the default profile text has it.
+    EXPECT_EQ(ValueOf(file, QStringLiteral("SGColumnWidth1")), QStringLiteral("140"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("SE")), QStringLiteral("1"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("SL")), QStringLiteral("61"));
     EXPECT_EQ(ValueOf(file, QStringLiteral("ST")), QStringLiteral("61"));
@@ -93,6 +95,32 @@ TEST_F(Profiles, UsageCountersCountFromTheLoadedValues) {
     EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SE")), QStringLiteral("5"));
     EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SL")), QStringLiteral("100"));
     EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ST")), QStringLiteral("1100"));
+}
+
+// Counters at the 64-bit limit stay there instead of wrapping to negative.
+// The comment column fills what the loaded value column leaves.
+TEST_F(Profiles, TheCommentColumnFitsTheLoadedValueColumn) {
+    Write(QStringLiteral("wide.ini"), "[TApplication.FormSettings]\r\nParameterCount=26\r\nSGColumnWidth1=300\r\n");
+    for (const char *name : {"wide.ini", "current.ini"}) {
+        if (QByteArray(name) == "current.ini")
+            Write(QStringLiteral("current.ini"), "[TApplication.FormSettings]\r\nParameterCount=26\r\nSGColumnWidth1=90\r\n");
+        LoadProfile(Path(QString::fromUtf8(name)), true);
+        const QTableWidget *grid = FormSettings->sg;
+        const int before = grid->columnWidth(2);
+        FitCommentColumn();
+        EXPECT_EQ(grid->columnWidth(2), before) << name;
+    }
+}
+
+TEST_F(Profiles, UsageCountersStopAtTheLimit) {
+    Write(QStringLiteral("current.ini"),
+          "[TApplication.FormSettings]\r\nSE=9223372036854775807\r\nST=9223372036854775800\r\n");
+    LoadProfile(QString(), true);
+    now = now.addSecs(60);
+    SaveProfile(QString());
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SE")), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ST")), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("SL")), QStringLiteral("60"));
 }
 
 TEST_F(Profiles, StoredValueCounts) {
@@ -166,6 +194,42 @@ TEST_F(Profiles, ProfileBoundsMoveTheWindowsOnlyWhenApplied) {
     // The main window ends where rows 7 and 8 put it when the values apply.
     EXPECT_EQ(fMain->size(), QSize(400, 250));
     EXPECT_TRUE(FormSettings->ips.FileName().isEmpty());   // storages point back
+}
+
+// Once the window is applied and records its moves, a load or a reset still
+// places it by rows 7-10, as at start-up: restoring the window's storage
+// records nothing.
+TEST_F(Profiles, RowsSevenToTenWinOverTheStoredBoundsOnEveryLoad) {
+    const QString name = DefaultProfileFileName();
+    struct Remove {
+        QString name;
+        ~Remove() { QFile::remove(name); }
+    } remove{name};
+    Write(QStringLiteral("y.ini"),
+          "[TApplication.fMain]\r\nfMain_Height=222\r\nfMain_Left=600\r\nfMain_Top=500\r\nfMain_Width=333\r\n"
+          "\r\n[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem8=400\r\n"
+          "ParameterItem9=250\r\nParameterItem10=50\r\nParameterItem11=60\r\n");
+    struct Case {
+        const char *what;
+        std::function<void()> load;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"Load Profile", [this] { LoadProfile(Path(QStringLiteral("y.ini")), true); }, {50, 60}},
+        {"Reset Profile", [] { ResetProfile(); }, {2, 0}},
+    };
+    LoadProfile(QString(), true);
+    fMain->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fMain->move(300, 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fMain->Tag, 100);
+        c.load();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fMain->pos(), c.expected);
+        EXPECT_EQ(QPoint(GetParamInt(9), GetParamInt(10)), c.expected);
+    }
 }
 
 }  // namespace

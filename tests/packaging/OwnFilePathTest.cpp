@@ -65,7 +65,8 @@ TEST_P(OwnFileTable, DecidesThePlace) {
     EXPECT_EQ(OwnFilePath(row.file, Context(row.executable, row.writable)), Expand(row.expected));
     EXPECT_EQ(askedFolders, QStringList{QString::fromUtf8(row.executable).section(u'/', 0, -2)});
     EXPECT_EQ(QFileInfo(config).isDir(), row.makesConfigFolder);
-    EXPECT_FALSE(QFileInfo::exists(pictures));   // the user's own folder is not made
+    // An installed copy's first shot finds the pictures folder made.
+    EXPECT_EQ(QFileInfo(pictures).isDir(), !row.writable && row.file == OwnFile::ShotNameBase);
 }
 
 INSTANTIATE_TEST_SUITE_P(WritableProgramFolder, OwnFileTable, testing::Values(

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -238,6 +240,46 @@ TEST(JpegFailure, EncoderErrorNamesFileAndReasonAndKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"wide.jpg"});
+}
+
+// An existing shot in a folder that refuses new files (so no temporary file
+// either) is still replaced, written in place.
+TEST(ShotReplacement, AnExistingFileInAFolderThatRefusesNewFilesIsReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.bmp"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(path, all));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const auto write = [&] { WriteBmp(image, path); };
+    if (geteuid() == 0) {
+        // The superuser makes files anywhere: write as nobody instead.
+        EXPECT_EXIT(
+            {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+                try {
+                    write();
+                } catch (...) {
+                    _exit(1);
+                }
+                _exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+    } else {
+        EXPECT_NO_THROW(write());
+    }
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QImage(path).size(), QSize(4, 3));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shot.bmp")});
 }
 
 }  // namespace

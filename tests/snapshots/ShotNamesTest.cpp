@@ -2,6 +2,7 @@
 #include "app/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "settings/SettingsMain.h"
+#include "snapshots/DateTimeStamp.h"
 #include "snapshots/ShotNames.h"
 #include "support/WindowsFixture.h"
 
@@ -98,6 +99,22 @@ TEST_F(ShotFileNameTest, UsesRows18And19AndTheClock) {
     const int yearAfter = QDate::currentDate().year();
     EXPECT_TRUE(name == QString::number(yearBefore) + ".bmp" || name == QString::number(yearAfter) + ".bmp")
         << name.toStdString();
+}
+
+// A stamp's "/" (and NUL) would make folders of the name: they become "-";
+// the mask's own folders stay.
+TEST_F(ShotFileNameTest, StampCharactersThatNoFileNameHoldsBecomeDashes) {
+    SetParamText(18, "'2026/12/14'");
+    SetParamText(19, "/tmp/cams/cam_*");
+    EXPECT_EQ(ShotFileName(2), "/tmp/cams/cam_2026-12-14.png");
+
+    const QDateTime when(QDate(2026, 12, 14), QTime(18, 30, 0));
+    const QString usDate = FormatStamp("DDDDD", when, StampLocaleFrom(QLocale(QLocale::English, QLocale::UnitedStates)));
+    ASSERT_TRUE(usDate.contains(u'/')) << usDate.toStdString();
+    QString expected = usDate;
+    expected.replace(u'/', u'-');
+    EXPECT_EQ(BuildShotFileName(0, usDate, "dir/shot_*", "/x/lensora"), "dir/shot_" + expected + ".bmp");
+    EXPECT_EQ(BuildShotFileName(0, QString("a") + QChar(0) + "b", "*", "/x/lensora"), "a-b.bmp");
 }
 
 TEST_F(ShotFileNameTest, RaisesForAnIllegalFormat) {

@@ -91,6 +91,19 @@ TEST_F(SnapshotRun, CaptureModesAndFormats) {
     }
 }
 
+// At scale 0 the scaled frame has the size the view shows it at: the panel's.
+TEST_F(SnapshotRun, AScaledFrameAtScaleZeroHasThePanelsSize) {
+    SetParamInt(3, 0);
+    fMain->ApplyParameters();
+    StartView();
+    SetParamInt(15, 3);
+    Shoot();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_EQ(Files().size(), 1);
+    EXPECT_EQ(Read(Files()[0]).size(), fMain->VideoBox->size());
+    EXPECT_EQ(fMain->VideoWindow->size(), fMain->VideoBox->size());
+}
+
 TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     StartView();
     SetParamText(18, QStringLiteral("HHNNSSZZZ"));
@@ -137,6 +150,22 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("No picture for 3 of 3 shots"))) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("there is no capture mode 7."))) << errors[0].toStdString();
     EXPECT_TRUE(fMain->ShotSlots.empty());
+
+    // Each shot's own reason, not one guessed from the mode at the end.
+    SetParamInt(3, -10);
+    fMain->ApplyParameters();
+    StartView();
+    SetParamInt(15, 3);
+    SetParamInt(20, 1);
+    errors.clear();
+    Shoot();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("the frame scaled to -10 % has no size."))) << errors[0].toStdString();
+    SetParamInt(15, 0);
+    SetParamInt(20, 2);
+    errors.clear();
+    Shoot();   // a run that changes the mode half-way
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {

@@ -21,6 +21,7 @@ const QString kCamera2 = QStringLiteral("Virtual Camera 2");
 const QString kYuy2Vga = QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits");
 const QString kInterlaced =
     QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo2 YUY2 720X576, 16 bits");
+const QString kWebcam = QStringLiteral("Virtual Webcam");
 const QString kNv12 = QStringLiteral("Major Type: Video - Sub Type: NV12 Format: VideoInfo NV12 1280X720, 12 bits");
 
 class DeviceList : public RecordingWindowsFixture {
@@ -128,6 +129,49 @@ TEST_F(DeviceList, ChoosingAFormatWritesRowsOneAndTwo) {
     EXPECT_TRUE(FormatItems(1)[1]->isChecked());
 }
 
+// A refresh (opening the "Video" menu, F5) lists every device, but the camera
+// that starts stays the one chosen, in its chosen format.
+TEST_F(DeviceList, ARefreshKeepsTheChosenCameraAndFormat) {
+    const auto refreshes = {+[] { fMain->miVideoClick(); }, +[] { fMain->acRefresh->trigger(); }};
+    for (auto refresh : refreshes) {
+        fMain->miVideoClick();
+        FormatItems(0)[0]->trigger();   // camera 1, 640X480
+        refresh();
+        EXPECT_EQ(fMain->VideoSourceDevice, 0);
+        EXPECT_EQ(fMain->VideoFormats->currentText(), kYuy2Vga);
+        fMain->acStart->trigger();      // F2
+        ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+        EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
+        EXPECT_EQ(QSize(fMain->SourceWidth, fMain->SourceHeight), QSize(640, 480));
+        EXPECT_EQ(GetParamText(1), kCamera1);
+        EXPECT_EQ(GetParamText(2), kYuy2Vga);
+        fMain->StopVideo();
+    }
+    // Nothing chosen: the last listed device, as before.
+    SetParamText(1, QString());
+    fMain->miVideoClick();
+    EXPECT_EQ(fMain->VideoSourceDevice, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// The menu lists the devices of the reading before last: a format of a device
+// gone since cannot be chosen, and the stored choice stays.
+TEST_F(DeviceList, ChoosingAFormatOfAVanishedDeviceFailsAndKeepsTheRows) {
+    AttachExtraCameras("webcam");
+    SetParamText(1, kCamera1);
+    SetParamText(2, kYuy2Vga);
+    qunsetenv("LENSORA_TESTCAMS");
+    fMain->miVideoClick();   // still lists the webcam; the reading behind it no longer does
+    ASSERT_EQ(Texts(DeviceItems()).last(), kWebcam);
+    RunGuarded([] { FormatItems(2)[0]->trigger(); });
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("The video device \"Virtual Webcam\" is no longer connected."));
+    EXPECT_EQ(GetParamText(1), kCamera1);
+    EXPECT_EQ(GetParamText(2), kYuy2Vga);
+    EXPECT_EQ(Texts(DeviceItems()), (QStringList{kCamera1, kCamera2}));   // rebuilt
+    EXPECT_TRUE(DeviceItems()[0]->isChecked());
+}
+
 TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {
     SetParamText(1, QStringLiteral("virtual camera 2"));   // another letter case
     fMain->acRefreshExecute();
@@ -135,13 +179,14 @@ TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {
     EXPECT_EQ(fMain->VideoCapFilters->currentIndex(), -1);
     EXPECT_EQ(fMain->VideoFormats->count(), 0);
 
-    // A stored format that only a hidden item matches: not checked by the
-    // refresh, but selected and checked by RestoreChoice.
+    // A stored format that only a hidden item matches: the refresh's own
+    // matching skips it, but restoring the choice (which the refresh does
+    // for a listed camera) selects it and checks its hidden item.
     SetParamText(1, kCamera1);
     SetParamText(2, kInterlaced);
     SetParamInt(23, 1);
     fMain->acRefreshExecute();
-    EXPECT_FALSE(FormatItems(0)[2]->isChecked());
+    EXPECT_TRUE(FormatItems(0)[2]->isChecked());
     fMain->RestoreChoice();
     EXPECT_EQ(fMain->VideoFormats->currentIndex(), 2);
     EXPECT_TRUE(FormatItems(0)[2]->isChecked());
@@ -249,7 +294,6 @@ TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
 }
 
 // Cameras shaped like real hardware, at the window.
-const QString kWebcam = QStringLiteral("Virtual Webcam");
 
 TEST_F(DeviceList, NodesWithNothingShowableAreNotListed) {
     AttachExtraCameras("webcam,unknown-format");

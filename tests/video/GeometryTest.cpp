@@ -26,6 +26,12 @@ TEST(ScaledLength, RoundsHalvesToEven) {
         {5, 10, 0},       // 0.5
         {15, 10, 2},      // 1.5
         {333, 33, 110},   // 109.89
+        {650, 9, 58},     // 58.5, exactly
+        {650, 1, 6},      // 6.5
+        {-641, 50, -320}, // -320.5
+        {-15, 10, -2},    // -1.5
+        {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MAX, INT_MIN},
         {640, -10, -64},
         {-480, 100, -480},
         {2000000000, 300, INT_MAX},   // clamped, never overflows
@@ -68,20 +74,58 @@ TEST_F(Geometry, ScalePresetsAndSteps) {
     EXPECT_EQ(Picture(), QSize(704, 528));
 
     fMain->miScale00->trigger();
-    EXPECT_EQ(Picture(), fMain->size());   // 0: the window's size
+    EXPECT_EQ(Picture(), fMain->VideoBox->size());   // 0: the panel's size
     fMain->miScaleMinus10->trigger();
     EXPECT_EQ(fMain->ScalePercent, -10);
     EXPECT_EQ(Picture(), QSize(0, 0));     // below 0 nothing shows
     EXPECT_EQ(GetParamText(3), QStringLiteral("-10"));
 }
 
-TEST_F(Geometry, ScaleZeroFollowsTheWindow) {
+// Scale 0 fills the panel exactly, below the menu bar when there is one, so
+// the whole frame is seen.
+TEST_F(Geometry, ScaleZeroFillsThePanel) {
     fMain->miScale00->trigger();
     fMain->resize(500, 300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Picture(), QSize(500, 300));
+    EXPECT_LT(fMain->VideoBox->height(), 300);   // the menu bar takes its part
+    EXPECT_EQ(Picture(), fMain->VideoBox->size());
+    EXPECT_EQ(Picture().width(), 500);
     EXPECT_EQ(GetParamInt(7), 500);
     EXPECT_EQ(GetParamInt(8), 300);
+
+    // Without a menu the panel, and the picture, take the whole window.
+    SetParamInt(3, 0);
+    SetParamInt(17, 0);
+    fMain->ApplyParameters();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fMain->VideoBox->size(), fMain->size());
+    EXPECT_EQ(Picture(), fMain->VideoBox->size());
+}
+
+// Steps stop at the int limits instead of overflowing.
+TEST_F(Geometry, StepsSaturate) {
+    struct Case {
+        const char *what;
+        int row, start, step;
+        QAction *command;
+        int expected;
+    };
+    const Case cases[] = {
+        {"+100", 3, INT_MAX, 20, fMain->miScalePlus100, INT_MAX},
+        {"-100", 3, INT_MIN + 50, 20, fMain->miScaleMinus100, INT_MIN},
+        {"right", 5, INT_MAX - 5, 20, fMain->acStepRight, INT_MAX},
+        {"left", 5, INT_MIN + 5, 20, fMain->acStepLeft, INT_MIN},
+        {"down", 6, INT_MAX, INT_MAX, fMain->acStepDown, INT_MAX},
+        {"up by a negative step", 6, 10, INT_MIN, fMain->acStepUp, INT_MAX},
+    };
+    for (const Case &c : cases) {
+        SetParamInt(4, c.step);
+        SetParamInt(c.row, c.start);
+        fMain->ApplyParameters();
+        c.command->trigger();
+        EXPECT_EQ(GetParamInt(c.row), c.expected) << c.what;
+        if (c.row == 3) EXPECT_EQ(fMain->ScalePercent, c.expected) << c.what;
+    }
 }
 
 TEST_F(Geometry, PositionCommands) {
