@@ -30,13 +30,21 @@ const char kSavingMark[] = "drill: saving";
 // Set to replay a failed drill with the seed it printed.
 const char kSeedVariable[] = "LENSORA_DRILL_SEED";
 
-// The two contents: the defaults, and the defaults with a few rows changed.
-QStringList OldValues() { return FormSettings->DefaultSettings; }
+// The two contents: each differs from the defaults in rows spread over the
+// file, so a profile cut short (which loads the defaults for what is missing)
+// is neither.
+QStringList OldValues() {
+    QStringList values = FormSettings->DefaultSettings;
+    values[4] = QStringLiteral("30");
+    values[20] = QStringLiteral("2");
+    return values;
+}
 QStringList NewValues() {
     QStringList values = FormSettings->DefaultSettings;
     values[3] = QStringLiteral("50");
     values[18] = QStringLiteral("HHNNSS");
     values[19] = QStringLiteral("drill_*");
+    values[20] = QStringLiteral("3");
     values[21] = QStringLiteral("250");
     return values;
 }
