@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,24 +67,29 @@ TEST(FrameSlot, AStreamingThreadFloodsNoQueue) {
 }
 
 // The streaming thread offers while the GUI thread collects, as in a live
-// view: in bursts of one to seven frames, each burst's last frame then waiting
+// view: in bursts of one to forty frames, each burst's last frame then waiting
 // (bounded) to be shown, as a camera that pauses. Every collect gives a whole
 // frame at least as new as the offer that asked for it; a request lost between
 // a collect and the next offer leaves a burst's last frame unseen.
 TEST(FrameSlot, CollectsWhileTheStreamingThreadOffers) {
     constexpr int kBursts = 3000;
+    constexpr int kLongestBurst = 40;
     std::atomic<int> offered{0};   // the number of the frame being offered
     std::atomic<int> askedFor{0};  // the offer that asked for a collect, 0 when none is pending
     std::atomic<int> shown{0};     // the newest number collected
     std::atomic<int> unseen{0};    // a burst's last frame that was never collected
     std::atomic<bool> done{false};
     FrameSlot slot([&] { askedFor = offered.load(); });
+    // Made beforehand, so that offers follow each other as fast as they can.
+    std::vector<VideoFrame> frames{VideoFrame()};
+    for (int burst = 0; burst < kBursts; ++burst)
+        for (int i = 0; i <= burst % kLongestBurst; ++i) frames.push_back(FilledFrame(static_cast<int>(frames.size())));
     std::thread streaming([&] {
         int n = 0;
         for (int burst = 0; burst < kBursts; ++burst) {
-            for (int i = 0; i <= burst % 7; ++i) {
+            for (int i = 0; i <= burst % kLongestBurst; ++i) {
                 offered = ++n;
-                slot.Offer(FilledFrame(n));
+                slot.Offer(std::move(frames[static_cast<size_t>(n)]));
             }
             const QDeadlineTimer deadline(5000);
             while (shown.load() < n && !deadline.hasExpired()) std::this_thread::yield();
