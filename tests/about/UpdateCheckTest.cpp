@@ -2,15 +2,16 @@
 
 #include "LocalHttpServer.h"
 #include "about/UpdateCheck.h"
+#include "app/AppPaths.h"
 #include "app/LensoraError.h"
 #include "app/Profiles.h"
 #include "platform/http/HttpClient.h"
 #include "support/WindowsFixture.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -194,7 +195,7 @@ TEST(UpdateEndpoint, TheFirstLineOfTheEndpointFileOverridesTheBuiltInOne) {
 }
 
 TEST(UpdateEndpoint, IsReadFromBesideTheExecutable) {
-    const QString name = QCoreApplication::applicationDirPath() + QStringLiteral("/update-endpoint.txt");
+    const QString name = QFileInfo(ExecutablePath()).absolutePath() + QStringLiteral("/update-endpoint.txt");
     ASSERT_FALSE(QFile::exists(name)) << "left over: " << name.toStdString();
     struct Remove {
         QString name;
