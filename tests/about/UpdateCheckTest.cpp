@@ -83,8 +83,16 @@ TEST(FetchUpdateReply, ASilentServerFailsOnceTheTimeLimitRunsOut) {
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
-TEST(FetchUpdateReply, AHostThatDoesNotResolveGivesError) {
-    EXPECT_EQ(FetchUpdateReply(QStringLiteral("http://lensora-update.invalid/update.php")), QStringLiteral("Error"));
+// Without asking the machine's resolver or the network: a local port that
+// nothing listens on any more, and a URL without a host.
+TEST(FetchUpdateReply, AServerThatCannotBeReachedGivesError) {
+    QString closedPort;
+    {
+        LocalHttpServer server;
+        closedPort = server.Url();
+    }
+    for (const QString &url : {closedPort, QStringLiteral("http:///update.php")})
+        EXPECT_EQ(FetchUpdateReply(url), QStringLiteral("Error")) << url.toStdString();
 }
 
 // A client that answers from the test and notes what the screen showed
