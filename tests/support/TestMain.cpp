@@ -5,6 +5,7 @@
 #include "app/LensoraApplication.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -14,22 +15,27 @@
 namespace {
 
 // The files the program keeps beside its executable (the default profile, the
-// language dump, the update endpoint) go into a temporary folder that lives
-// for one test: nothing is left beside the test programs, and no test sees
-// what another left.
+// language dump, the update endpoint) and shots under a relative name go into
+// a temporary folder that lives for one test, which is also the current
+// folder: nothing is left beside the test programs or where they were started,
+// and no test sees what another left.
 class ProgramFolderPerTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override {
         folder_ = std::make_unique<QTemporaryDir>();
         if (!folder_->isValid()) qFatal("no temporary folder: %s", qPrintable(folder_->errorString()));
         const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         SetExecutablePathForTests(folder_->filePath(name));
+        started_ = QDir::currentPath();
+        QDir::setCurrent(folder_->path());
     }
     void OnTestEnd(const testing::TestInfo &) override {
+        QDir::setCurrent(started_);
         SetExecutablePathForTests(QString());
         folder_.reset();
     }
 
     std::unique_ptr<QTemporaryDir> folder_;
+    QString started_;
 };
 
 }  // namespace
