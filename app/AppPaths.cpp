@@ -7,7 +7,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString ExecutablePath() { return QCoreApplication::applicationFilePath(); }
+namespace {
+QString &ExecutablePathForTests() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString ExecutablePath() {
+    return ExecutablePathForTests().isEmpty() ? QCoreApplication::applicationFilePath() : ExecutablePathForTests();
+}
+
+void SetExecutablePathForTests(const QString &path) { ExecutablePathForTests() = path; }
 
 QString DefaultProfileFileName() { return OwnFilePath(OwnFile::DefaultProfile); }
 

@@ -50,6 +50,9 @@ QString ProfileOptionFileName(const QString &value, const OwnFileContext &contex
 
 // The full path of the running executable.
 QString ExecutablePath();
+// Makes ExecutablePath() give `path` instead (empty: the real one again), so
+// that a test keeps the program's own files in a folder of its own.
+void SetExecutablePathForTests(const QString &path);
 // The default profile file: OwnFilePath(OwnFile::DefaultProfile), "Lensora.ini"
 // beside the executable or in the per-user configuration folder.
 QString DefaultProfileFileName();

@@ -1,12 +1,13 @@
 // ProcessCommandLine on random argument lists, with a random default profile
-// and a random language file beside the executable. The application and its
-// windows are made once; each run starts from what the run before left, as the
-// windows of a long-lived program would.
+// and a random language file beside the executable. The application is made
+// once; each input gets new windows and a new folder, so that it carries
+// nothing from the input before and a crash input reproduces alone.
 // Input: the arguments one per line, then after a line "====" the profile
 // (Lensora.ini, also as p.ini), then after another "====" the bytes of l.lng.
 
 #include "FuzzSupport.h"
 
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 #include "app/LensoraError.h"
@@ -45,14 +46,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     static char *appArgv[] = {(*argv)[0], nullptr};
     new LensoraApplication(appArgc, appArgv);   // lives as long as the process
     LensoraApplication::SetErrorPresenter([](const QString &) {});
-    CreateWindows();
-    folder = new QTemporaryDir;
-    // Language names in a profile are relative to the current folder.
-    QDir::setCurrent(folder->path());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    QTemporaryDir own;
+    folder = &own;
+    // Language names in a profile are relative to the current folder; the
+    // language dump goes beside the executable, which is in this folder too.
+    QDir::setCurrent(own.path());
+    SetExecutablePathForTests(Path("Lensora"));
+    CreateWindows();
     const QList<QByteArray> chunks = fuzz::Bytes(data, size).split('\n');
     QStringList arguments{Path("Lensora")};
     QByteArray profile, language;
@@ -83,5 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(FormSettings->sg->rowCount() <= 1000, std::to_string(FormSettings->sg->rowCount()));
     QCoreApplication::processEvents();
+    DestroyWindows();
+    QDir::setCurrent(QDir::tempPath());   // out of the folder before it goes
+    folder = nullptr;
     return 0;
 }

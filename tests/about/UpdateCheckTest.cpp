@@ -2,15 +2,16 @@
 
 #include "LocalHttpServer.h"
 #include "about/UpdateCheck.h"
+#include "app/AppPaths.h"
 #include "app/LensoraError.h"
 #include "app/Profiles.h"
 #include "platform/http/HttpClient.h"
 #include "support/WindowsFixture.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,8 +83,16 @@ TEST(FetchUpdateReply, ASilentServerFailsOnceTheTimeLimitRunsOut) {
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
-TEST(FetchUpdateReply, AHostThatDoesNotResolveGivesError) {
-    EXPECT_EQ(FetchUpdateReply(QStringLiteral("http://lensora-update.invalid/update.php")), QStringLiteral("Error"));
+// Without asking the machine's resolver or the network: a local port that
+// nothing listens on any more, and a URL without a host.
+TEST(FetchUpdateReply, AServerThatCannotBeReachedGivesError) {
+    QString closedPort;
+    {
+        LocalHttpServer server;
+        closedPort = server.Url();
+    }
+    for (const QString &url : {closedPort, QStringLiteral("http:///update.php")})
+        EXPECT_EQ(FetchUpdateReply(url), QStringLiteral("Error")) << url.toStdString();
 }
 
 // A client that answers from the test and notes what the screen showed
@@ -194,7 +203,7 @@ TEST(UpdateEndpoint, TheFirstLineOfTheEndpointFileOverridesTheBuiltInOne) {
 }
 
 TEST(UpdateEndpoint, IsReadFromBesideTheExecutable) {
-    const QString name = QCoreApplication::applicationDirPath() + QStringLiteral("/update-endpoint.txt");
+    const QString name = QFileInfo(ExecutablePath()).absolutePath() + QStringLiteral("/update-endpoint.txt");
     ASSERT_FALSE(QFile::exists(name)) << "left over: " << name.toStdString();
     struct Remove {
         QString name;

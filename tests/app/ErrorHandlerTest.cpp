@@ -19,9 +19,11 @@ protected:
     }
     void TearDown() override { LensoraApplication::SetErrorPresenter({}); }
 
-    static void ProcessEventsUntil(const std::function<bool()> &done) {
+    // Whether `done` came true within the bound.
+    [[nodiscard]] static bool ProcessEventsUntil(const std::function<bool()> &done) {
         const QDeadlineTimer deadline(5000);
         while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return done();
     }
 };
 
@@ -29,7 +31,7 @@ TEST_F(ErrorHandler, AThrowingHandlerShowsItsTextAndEventsGoOn) {
     int laterEvents = 0;
     QTimer::singleShot(0, [] { throw LensoraError(QStringLiteral("\"abc\" is an invalid integer")); });
     QTimer::singleShot(1, [&] { ++laterEvents; });
-    ProcessEventsUntil([&] { return laterEvents > 0; });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return laterEvents > 0; })) << "events stopped after the throw";
     EXPECT_EQ(shown, QStringList{QStringLiteral("\"abc\" is an invalid integer")});
     EXPECT_EQ(laterEvents, 1);
 }
@@ -41,7 +43,7 @@ TEST_F(ErrorHandler, ActionsThatThrowReportOncePerTrigger) {
     QTimer::singleShot(0, [&] { action.trigger(); });
     QTimer::singleShot(0, [&] { action.trigger(); });
     QTimer::singleShot(2, [&] { ++after; });
-    ProcessEventsUntil([&] { return after > 0; });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return after > 0; })) << "events stopped after the throws";
     EXPECT_EQ(shown, (QStringList{QStringLiteral("disk full"), QStringLiteral("disk full")}));
 }
 

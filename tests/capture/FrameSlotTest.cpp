@@ -2,10 +2,12 @@
 
 #include "platform/capture/FrameSlot.h"
 
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,24 @@ VideoFrame NumberedFrame(int n) {
 }
 
 int NumberOf(const VideoFrame &frame) { return static_cast<int>(frame.ToImage().pixel(0, 0) & 0xffffff); }
+
+// A frame whose every pixel carries `n`: a frame put together from two offers
+// shows two numbers.
+VideoFrame FilledFrame(int n) {
+    QImage frame(8, 8, QImage::Format_RGB32);
+    frame.fill(static_cast<QRgb>(n));
+    return VideoFrame(frame);
+}
+
+// The one number all pixels of `frame` carry, or -1 when they differ.
+int WholeNumberOf(const VideoFrame &frame) {
+    const QImage image = frame.ToImage();
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first) return -1;
+    return static_cast<int>(first & 0xffffff);
+}
 
 TEST(FrameSlot, AsksOnceUntilCollectedAndHandsTheNewest) {
     int requests = 0;
@@ -44,6 +64,70 @@ TEST(FrameSlot, AStreamingThreadFloodsNoQueue) {
     streaming.join();
     EXPECT_EQ(requests.load(), 1);
     EXPECT_EQ(NumberOf(slot.Collect()), 1000);
+}
+
+// The streaming thread offers while the GUI thread collects, as in a live
+// view: in bursts of one to forty frames, each burst's last frame then waiting
+// (bounded) to be shown, as a camera that pauses. Every collect gives a whole
+// frame at least as new as the offer that asked for it; a request lost between
+// a collect and the next offer leaves a burst's last frame unseen.
+TEST(FrameSlot, CollectsWhileTheStreamingThreadOffers) {
+    constexpr int kBursts = 3000;
+    constexpr int kLongestBurst = 40;
+    std::atomic<int> offered{0};   // the number of the frame being offered
+    std::atomic<int> askedFor{0};  // the offer that asked for a collect, 0 when none is pending
+    std::atomic<int> shown{0};     // the newest number collected
+    std::atomic<int> unseen{0};    // a burst's last frame that was never collected
+    std::atomic<bool> done{false};
+    FrameSlot slot([&] { askedFor = offered.load(); });
+    // Made beforehand, so that offers follow each other as fast as they can.
+    std::vector<VideoFrame> frames{VideoFrame()};
+    for (int burst = 0; burst < kBursts; ++burst)
+        for (int i = 0; i <= burst % kLongestBurst; ++i) frames.push_back(FilledFrame(static_cast<int>(frames.size())));
+    std::thread streaming([&] {
+        int n = 0;
+        for (int burst = 0; burst < kBursts; ++burst) {
+            for (int i = 0; i <= burst % kLongestBurst; ++i) {
+                offered = ++n;
+                slot.Offer(std::move(frames[static_cast<size_t>(n)]));
+            }
+            const QDeadlineTimer deadline(5000);
+            while (shown.load() < n && !deadline.hasExpired()) std::this_thread::yield();
+            if (shown.load() < n) {
+                unseen = n;
+                break;
+            }
+        }
+        done = true;
+    });
+
+    int collects = 0;
+    int stale = 0;
+    int torn = 0;
+    int backwards = 0;
+    // Collects while requests come; once the streaming thread is done, a
+    // request still pending is served and nothing else is asked for.
+    for (;;) {
+        const bool finished = done.load();
+        const int asker = askedFor.exchange(0);
+        if (asker == 0) {
+            if (finished) break;
+            std::this_thread::yield();
+            continue;
+        }
+        const int number = WholeNumberOf(slot.Collect());
+        ++collects;
+        torn += number < 0;
+        stale += number >= 0 && number < asker;
+        backwards += number >= 0 && number < shown.load();
+        if (number > shown.load()) shown = number;
+    }
+    streaming.join();
+    EXPECT_EQ(unseen.load(), 0) << "frame " << unseen.load() << " was offered last and never asked for";
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_GE(collects, kBursts);
 }
 
 }  // namespace

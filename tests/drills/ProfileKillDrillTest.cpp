@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,17 +27,37 @@ namespace {
 
 const char kProfileVariable[] = "LENSORA_DRILL_PROFILE";
 const char kSavingMark[] = "drill: saving";
+// Set to replay a failed drill with the seed it printed.
+const char kSeedVariable[] = "LENSORA_DRILL_SEED";
 
-// The two contents: the defaults, and the defaults with a few rows changed.
-QStringList OldValues() { return FormSettings->DefaultSettings; }
+// The two contents: each differs from the defaults in rows spread over the
+// file, so a profile cut short (which loads the defaults for what is missing)
+// is neither.
+QStringList OldValues() {
+    QStringList values = FormSettings->DefaultSettings;
+    values[4] = QStringLiteral("30");
+    values[20] = QStringLiteral("2");
+    return values;
+}
 QStringList NewValues() {
     QStringList values = FormSettings->DefaultSettings;
     values[3] = QStringLiteral("50");
     values[18] = QStringLiteral("HHNNSS");
     values[19] = QStringLiteral("drill_*");
+    values[20] = QStringLiteral("3");
     values[21] = QStringLiteral("250");
     return values;
 }
+
+enum { kNeither, kOld, kNew };
+int Outcome(const QStringList &values) {
+    if (values == OldValues()) return kOld;
+    if (values == NewValues()) return kNew;
+    return kNeither;
+}
+
+// The name QSaveFile gives its file just before renaming it over the target.
+const QRegularExpression kNamedBeforeRename(QStringLiteral("^drill\\.ini\\.[A-Za-z0-9]{6}$"));
 
 // The child: saves until it is killed (or, should the drill itself die,
 // until its parent is gone or half a minute has passed).
@@ -66,12 +88,18 @@ TEST_F(ProfileKillDrill, AProfileSaveKilledAtRandomLeavesTheOldOrTheNewContent) 
     FormSettings->FillValueColumn(OldValues());
     SaveProfile(path);
 
-    const quint32 seed = QRandomGenerator::global()->generate();
+    bool seedGiven = false;
+    quint32 seed = qEnvironmentVariable(kSeedVariable).toUInt(&seedGiven);
+    if (!seedGiven) seed = QRandomGenerator::global()->generate();
+    std::printf("profile kill drill: random seed %u (%s=%u replays it)\n", seed, kSeedVariable, seed);
+    std::fflush(stdout);
     QRandomGenerator random(seed);
     SCOPED_TRACE("random seed " + std::to_string(seed));
+    const int runs = 30;
     int sawOld = 0;
     int sawNew = 0;
-    for (int run = 0; run < 30; ++run) {
+    int namedLeftovers = 0;
+    for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -96,22 +124,32 @@ TEST_F(ProfileKillDrill, AProfileSaveKilledAtRandomLeavesTheOldOrTheNewContent) 
         ASSERT_TRUE(child.waitForFinished());
 
         ASSERT_NO_THROW(LoadProfile(path, true));
-        const QStringList values = FormSettings->ValueColumn();
-        const bool old = values == OldValues();
-        const bool fresh = values == NewValues();
-        EXPECT_TRUE(old || fresh) << values.join(u'|').toStdString();
-        sawOld += old;
-        sawNew += fresh;
+        const int outcome = Outcome(FormSettings->ValueColumn());
+        EXPECT_NE(outcome, kNeither) << FormSettings->ValueColumn().join(u'|').toStdString();
+        sawOld += outcome == kOld;
+        sawNew += outcome == kNew;
+
+        // Besides the profile. QSaveFile writes an unnamed file (O_TMPFILE)
+        // that a kill takes with it, but it must give the file a name of its
+        // own before the rename over the profile: a kill between the two
+        // leaves that name, always with a whole profile in it. Anything else
+        // would be a write cut short.
+        QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        others.removeOne(QStringLiteral("drill.ini"));
+        for (const QString &name : others) {
+            EXPECT_TRUE(kNamedBeforeRename.match(name).hasMatch()) << name.toStdString();
+            ASSERT_NO_THROW(LoadProfile(dir.filePath(name), true));
+            EXPECT_NE(Outcome(FormSettings->ValueColumn()), kNeither) << name.toStdString() << " is not whole";
+            QFile::remove(dir.filePath(name));
+            ++namedLeftovers;
+        }
     }
-    // What was left behind besides the profile: Qt's QSaveFile writes an
-    // unnamed temporary file (O_TMPFILE) that a kill takes with it.
-    QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    others.removeOne(QStringLiteral("drill.ini"));
     RecordProperty("old", sawOld);
     RecordProperty("new", sawNew);
-    RecordProperty("leftovers", static_cast<int>(others.size()));
-    std::printf("profile kill drill: %d old, %d new, %d temporary files left\n", sawOld, sawNew,
-                static_cast<int>(others.size()));
+    RecordProperty("leftovers", namedLeftovers);
+    std::printf("profile kill drill: %d old, %d new, %d whole temporary files left\n", sawOld, sawNew,
+                namedLeftovers);
+    EXPECT_EQ(sawOld + sawNew, runs);
 }
 
 }  // namespace

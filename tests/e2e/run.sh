@@ -165,11 +165,16 @@ screenshot_and_quit)
   [ "$(profile_value ParameterItem12)" = 1 ] || fail "the overrides were not saved"
   ;;
 timer_while_stopped)
-  # The timer fires while the view is stopped: nothing is taken, the program stays.
-  start_lensora -screenshot=300
+  # The timer fires while the view is stopped: nothing is taken, the program
+  # stays, and the title does not announce a shot (it does only when one is
+  # taken). The camera is chosen, so only the stopped view keeps the shot away.
+  start_lensora -screenshot=300 "-parameters=$camera&15=0&19=$work/shot_*"
   wait_for_window
   sleep 1.5
   kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended"
+  expect_shots 0
+  title=$(xdotool getwindowname "$window")
+  case "$title" in "Make Screenshot and quit"*) fail "the title announces a shot: $title" ;; esac
   press "$window" F10
   wait_for_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code"

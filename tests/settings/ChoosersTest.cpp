@@ -83,6 +83,7 @@ protected:
     void TearDown() override {
         LensoraApplication::SetErrorPresenter({});
         TfASCIICodeDialog::SetModalRunner({});
+        SharedKeyCodeDialogTexts() = KeyCodeDialogTexts{};   // a test may have changed them
         QLocale::setDefault(QLocale::system());
         SettingsWindowFixture::TearDown();
     }
@@ -307,7 +308,6 @@ TEST_F(Choosers, KeyCodeChooserTakesItsTextsFromTheMessages) {
     }
     EXPECT_EQ(Cell(24), QStringLiteral("xZZ"));
     EXPECT_EQ(currentMoves_, 0);
-    SharedKeyCodeDialogTexts() = KeyCodeDialogTexts{};
 }
 
 TEST_F(Choosers, WindowDialogsAreKeptAndCarryTheCustomColours) {

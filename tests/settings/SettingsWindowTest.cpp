@@ -2,11 +2,14 @@
 
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
+#include "localization/Language.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
+#include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -168,11 +171,23 @@ TEST_F(SettingsWindow, HeaderRowStaysAtTheTop) {
     EXPECT_FALSE(Grid()->HeaderRow()->isHidden());
 }
 
+// With a built-in language the rows without a label (16, 17 and 20 to 23)
+// are hidden by the grid itself, and the keyboard passes over them.
 TEST_F(SettingsWindow, HiddenRowsHaveHeightZero) {
     QTableWidget *sg = FormSettings->sg;
-    sg->setRowHeight(16, 0);
-    EXPECT_EQ(sg->rowHeight(16), 0);
-    EXPECT_EQ(sg->rowViewportPosition(17), sg->rowViewportPosition(16));
+    SetLanguage(QStringLiteral("Eng"));
+    const QList<int> unlabelled{16, 17, 20, 21, 22, 23};
+    for (int row = 15; row <= 24; ++row) {
+        const bool hidden = unlabelled.contains(row);
+        EXPECT_EQ(sg->isRowHidden(row), hidden) << row;
+        EXPECT_EQ(sg->rowHeight(row) == 0, hidden) << row;
+    }
+    EXPECT_EQ(sg->rowViewportPosition(24), sg->rowViewportPosition(19) + sg->rowHeight(19));
+    sg->setFocus();
+    sg->setCurrentCell(19, 1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(sg, &down);
+    EXPECT_EQ(sg->currentRow(), 24);
 }
 
 TEST_F(SettingsWindow, ColumnBordersOfTheHeaderRowResizeAndFit) {
@@ -215,10 +230,14 @@ TEST_F(SettingsWindow, ShowingAndHidingFollowTheCheckMark) {
     EXPECT_FALSE(show->isChecked());
 
     show->trigger();
+    const TFormSettings *window = FormSettings;
     FormSettings->close();   // the close box hides
     EXPECT_FALSE(FormSettings->isVisible());
     EXPECT_FALSE(show->isChecked());
-    EXPECT_NE(FormSettings, nullptr);
+    show->trigger();   // hidden, not destroyed: the same window shows again
+    EXPECT_EQ(FormSettings, window);
+    EXPECT_TRUE(FormSettings->isVisible());
+    show->trigger();
 
     show->trigger();
     FormSettings->miClose->trigger();

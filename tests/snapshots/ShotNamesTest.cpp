@@ -1,3 +1,4 @@
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraError.h"
 #include "app/ParamAccess.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDate>
 
 #include "QStringPrinter.h"
@@ -90,7 +90,7 @@ TEST_F(ShotFileNameTest, UsesRows18And19AndTheClock) {
     EXPECT_EQ(ShotFileName(0), "Lensora_fixed.bmp");
 
     SetParamText(19, "plain");
-    EXPECT_EQ(ShotFileName(1), QCoreApplication::applicationFilePath() + "_fixed.jpg");
+    EXPECT_EQ(ShotFileName(1), ExecutablePath() + "_fixed.jpg");
 
     SetParamText(19, "*");
     SetParamText(18, "yyyy");

@@ -15,6 +15,10 @@
 #include <QImageReader>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -39,6 +43,13 @@ protected:
         RunGuarded([] { fMain->acScreenshot->trigger(); });
     }
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    // Runs `step` at every pass of the event loop, so at each point where a
+    // run handles events (before each shot and each write), until `timer` goes.
+    static void AtEachEventPass(QTimer &timer, const std::function<void()> &step) {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, step);
+        timer.start();
+    }
     QImage Read(const QString &name) const { return QImageReader(dir.filePath(name)).read(); }
 };
 
@@ -108,12 +119,23 @@ TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     StartView();
     SetParamText(18, QStringLiteral("HHNNSSZZZ"));
     SetParamInt(15, 0);
-    SetParamInt(21, 15);   // distinct stamps
+    SetParamInt(21, 15);   // distinct stamps when each shot is written at once
+    // Buffered shots are written back to back and the stamp counts
+    // milliseconds: the events handled before each write take 2 ms, so no
+    // two writes share a stamp.
+    int passes = 0;
+    QTimer slowEvents;
+    AtEachEventPass(slowEvents, [&] {
+        ++passes;
+        QThread::msleep(2);
+    });
     for (int buffered : {0, 1}) {
         const qsizetype before = Files().size();
+        passes = 0;
         SetParamInt(20, 3);
         SetParamInt(22, buffered);
         Shoot();
+        ASSERT_GE(passes, 3) << buffered;   // the writes were apart
         EXPECT_EQ(Files().size(), before + 3) << buffered;
     }
     SetParamInt(20, 0);   // no shots at all
@@ -121,6 +143,26 @@ TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     Shoot();
     EXPECT_EQ(Files().size(), before);
     EXPECT_TRUE(fMain->ShotSlots.empty());
+}
+
+// The stamp rules allow two writes with one stamp: the later file replaces
+// the earlier. The second shot here is the frame at half size (the mode
+// changes during the run, after the first write).
+TEST_F(SnapshotRun, AShotWithAnEarlierShotsStampReplacesIt) {
+    SetParamInt(3, 50);
+    fMain->ApplyParameters();
+    StartView();
+    SetParamText(18, QStringLiteral("'same'"));
+    SetParamInt(15, 0);
+    SetParamInt(20, 2);
+    QTimer modeChange;
+    AtEachEventPass(modeChange, [&] {
+        if (Files().size() == 1) SetParamInt(15, 3);
+    });
+    Shoot();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_EQ(Files(), QStringList{QStringLiteral("shot_same.bmp")});
+    EXPECT_EQ(Read(QStringLiteral("shot_same.bmp")).size(), QSize(320, 240));
 }
 
 // A shot right after Start waits for the camera's first frame; a run that
@@ -174,26 +216,62 @@ TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
     SetParamInt(15, 0);
     SetParamInt(20, 3);
     SetParamInt(21, 15);
-    // Events handled between shots bring a second F6.
-    QTimer::singleShot(0, [] { fMain->acScreenshot->trigger(); });
+    // A second F6 while the run handles events after its first write: the
+    // busy pointer shows that the run is on, and the press writes nothing.
+    int pressesInside = 0;
+    qsizetype filesAfterPress = -1;
+    QTimer press;
+    AtEachEventPass(press, [&] {
+        if (pressesInside > 0 || Files().size() != 1) return;
+        ++pressesInside;
+        EXPECT_TRUE(QGuiApplication::overrideCursor()) << "not inside the run";
+        fMain->acScreenshot->trigger();
+        filesAfterPress = Files().size();
+    });
     Shoot();
+    press.stop();
+    ASSERT_EQ(pressesInside, 1) << "the second command never came during the run";
+    EXPECT_EQ(filesAfterPress, 1);
     EXPECT_EQ(Files().size(), 3);
     Shoot();   // and the flag is clear again afterwards
     EXPECT_EQ(Files().size(), 6);
 }
 
+// A write that fails ends the run: the files written before it stay and the
+// shots after it are neither taken nor written. The mask turns to a missing
+// folder after two of four shots, and back at the next event pass, which only
+// a run that went on would reach.
 TEST_F(SnapshotRun, AFailedWriteEndsTheRunAndKeepsEarlierFiles) {
     StartView();
     SetParamInt(15, 0);
-    SetParamText(19, dir.filePath(QStringLiteral("missing/shot_*")));
+    SetParamInt(20, 4);
+    SetParamInt(21, 15);
+    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    const QString mask = dir.filePath(QStringLiteral("shot_*"));
+    int stage = 0;
+    QTimer breakFolder;
+    AtEachEventPass(breakFolder, [&] {
+        if (stage == 0 && Files().size() == 2) {
+            SetParamText(19, dir.filePath(QStringLiteral("missing/shot_*")));
+            stage = 1;
+        } else if (stage == 1) {
+            SetParamText(19, mask);
+            stage = 2;
+        }
+    });
+    SetParamText(19, mask);
     Shoot();
+    breakFolder.stop();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(dir.filePath(QStringLiteral("missing")))) << errors[0].toStdString();
+    EXPECT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
     EXPECT_TRUE(fMain->ShotSlots.empty());
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 
+    for (const QString &name : Files()) QFile::remove(dir.filePath(name));
+    SetParamInt(20, 1);
     SetParamText(18, QStringLiteral("'A'"));   // quoted: legal
-    SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+    SetParamText(19, mask);
     Shoot();
     EXPECT_EQ(Files(), QStringList{QStringLiteral("shot_A.bmp")});
     SetParamText(18, QStringLiteral("A"));   // an illegal format ends the run too
