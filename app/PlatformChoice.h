@@ -10,7 +10,12 @@ struct DisplayEnvironment {
     QString qtPlatform;       // QT_QPA_PLATFORM: a choice made by the user, always kept
     QString x11Display;       // DISPLAY
     QString waylandDisplay;   // WAYLAND_DISPLAY
+    QString sessionType;      // XDG_SESSION_TYPE
 };
+
+// A Wayland desktop, whether the program talks to it natively or through
+// XWayland: the screen can then only be read through the desktop portal.
+bool IsWaylandSession(const DisplayEnvironment &environment);
 
 // This process's environment.
 DisplayEnvironment ProcessDisplayEnvironment();
@@ -27,7 +32,13 @@ struct PlatformChoice {
 };
 
 inline constexpr const char *kOffscreenPlatform = "offscreen";
+inline constexpr const char *kX11Platform = "xcb";
+// Qt tries the platforms of a ";"-separated list in turn.
+inline constexpr const char *kX11ThenWaylandPlatform = "xcb;wayland";
 
+// With an X display (XWayland too) and no platform set by the user, X11:
+// only there can the program place its windows and keep one above the
+// others. Native Wayland stays the fallback when there is a Wayland display.
 // Without a display, a run that no person takes part in (a timed run, the
 // device list, the dump; see CommandLineOptions::Unattended) goes to Qt's
 // offscreen platform; any other run has no display. An explicit

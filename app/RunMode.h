@@ -10,6 +10,9 @@ struct RunMode {
     // On Qt's offscreen platform for want of a display: there is no screen
     // to read.
     bool headless = false;
+    // On a Wayland desktop (natively or through XWayland): the screen is read
+    // through the desktop portal, never straight from the display.
+    bool waylandSession = false;
 };
 
 const RunMode &CurrentRunMode();

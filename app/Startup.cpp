@@ -26,7 +26,8 @@ QStringList ProgramArguments(int argc, char **argv) {
 
 int RunLensora(int argc, char **argv) {
     const QStringList arguments = ProgramArguments(argc, argv);
-    const PlatformChoice platform = ChoosePlatform(ProcessDisplayEnvironment(), arguments);
+    const DisplayEnvironment environment = ProcessDisplayEnvironment();
+    const PlatformChoice platform = ChoosePlatform(environment, arguments);
     if (platform.noDisplay) {
         std::fputs("Lensora: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); without one only "
                    "-screenshot=, -list_devices and -dump_default_language can run.\n",
@@ -34,7 +35,8 @@ int RunLensora(int argc, char **argv) {
         return kExitNoDisplay;
     }
     const CommandLineOptions options = ReadCommandLine(arguments);
-    SetRunMode({options.Unattended(), platform.platform == QLatin1String(kOffscreenPlatform)});
+    SetRunMode({options.Unattended(), platform.platform == QLatin1String(kOffscreenPlatform),
+                IsWaylandSession(environment)});
 
     // Qt gets none of the program's arguments: its name, and the platform
     // chosen above when there is one.

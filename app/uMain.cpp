@@ -98,10 +98,7 @@ void TfMain::closeEvent(QCloseEvent *event) {
 void TfMain::FormClose() {
     CommitSettingsEdit();
     Tag = 0;
-    SetParamInt(7, width());
-    SetParamInt(8, height());
-    SetParamInt(9, x());
-    SetParamInt(10, y());
+    RecordBounds();
     // A profile that cannot be written is reported, but never keeps the user
     // from quitting (a timed snapshot run must end too).
     RunGuarded([] { SaveProfile(QString()); });

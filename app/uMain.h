@@ -166,6 +166,9 @@ public:
     void acTopLeftExecute();
     void FormResize();
     void WindowMoved();
+    // Writes the window's size into rows 7 and 8 and, where the window system
+    // tells it, its position into rows 9 and 10.
+    void RecordBounds();
     void FormMouseDown(Qt::MouseButton button, QPoint at);
     void miDisplayFormBordersClick();
     void miMainMenuClick();

@@ -15,4 +15,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libyuv-dev \
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core \
   clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils man-db \
-  pipewire wireplumber gstreamer1.0-pipewire dbus-daemon
+  pipewire wireplumber gstreamer1.0-pipewire dbus-daemon \
+  weston xwayland qt6-wayland

@@ -7,6 +7,7 @@
 #include "app/RunMode.h"
 #include "app/uMain.h"
 #include "snapshots/ImageWriters.h"
+#include "snapshots/PortalScreenshot.h"
 #include "snapshots/ShotNames.h"
 #include "video/Placement.h"
 
@@ -29,6 +30,9 @@ bool shotRunActive = false;
 QStringList shotsWithoutPicture;
 std::map<int, QString> noPictureReasons;
 QStringList reasonsOfMissing;
+
+// The portal may first ask the user whether the program may take the screen.
+constexpr int kPortalTimeoutMs = 60000;
 
 enum CaptureMode { kOriginalPhoto = 0, kVisibleOnWindow = 1, kFullScreen = 2, kScaledFrame = 3 };
 
@@ -163,7 +167,12 @@ void TfMain::TakeShot(int i) {
         // Qt's offscreen platform would give a blank picture of a screen nobody sees.
         if (CurrentRunMode().headless)
             throw LensoraError(QStringLiteral("The screen cannot be read: the program runs without a display."));
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // A Wayland desktop lets no client read the screen (XWayland's own
+        // picture is all black): only its portal can take it.
+        if (CurrentRunMode().waylandSession) {
+            const QImage grabbed = GrabScreenThroughPortal(kPortalTimeoutMs);
+            slot.shot = held ? grabbed.convertToFormat(QImage::Format_RGB888) : grabbed;
+        } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QImage grabbed = screen->grabWindow(0).toImage();
             slot.shot = held ? grabbed.convertToFormat(QImage::Format_RGB888) : grabbed;
         }

@@ -8,11 +8,19 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 
 namespace {
 constexpr int kApplied = 100;
+
+// A native Wayland client can neither place its window nor learn where the
+// compositor put it: Qt reports the client area at 0,0 less its own title
+// bar. Such a window is never moved, and its position is never recorded.
+bool WindowPositionKnown() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 }  // namespace
 
 void TfMain::miScale00Click(QAction *sender) {
@@ -81,12 +89,17 @@ void TfMain::moveEvent(QMoveEvent *event) {
     RunGuarded([this] { WindowMoved(); });
 }
 
-void TfMain::FormResize() {
-    if (Tag <= 0) return;
+void TfMain::RecordBounds() {
     SetParamInt(7, width());
     SetParamInt(8, height());
+    if (!WindowPositionKnown()) return;
     SetParamInt(9, x());
     SetParamInt(10, y());
+}
+
+void TfMain::FormResize() {
+    if (Tag <= 0) return;
+    RecordBounds();
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
@@ -119,7 +132,7 @@ void TfMain::SetBorder(bool sizeable) {
     const QRect bounds(pos(), size());
     const bool visible = isVisible();
     setWindowFlag(Qt::FramelessWindowHint, !sizeable);
-    move(bounds.topLeft());
+    if (WindowPositionKnown()) move(bounds.topLeft());
     resize(bounds.size());
     if (visible) show();
 }
@@ -156,7 +169,7 @@ void TfMain::ApplyParameters() {
     StopVideo();
     // move() and x() both speak of the frame, so recorded positions round-trip.
     resize(GetParamInt(7), GetParamInt(8));
-    move(GetParamInt(9), GetParamInt(10));
+    if (WindowPositionKnown()) move(GetParamInt(9), GetParamInt(10));
     ScalePercent = GetParamInt(3);
     FlipMode = GetParamInt(12);
     CheckScaleItem(miScale);

@@ -8,10 +8,16 @@ TEST(PlatformChoice, FromTheEnvironmentAndTheCommandLine) {
     const DisplayEnvironment none{};
     const DisplayEnvironment x11{QString(), QStringLiteral(":0"), QString()};
     const DisplayEnvironment wayland{QString(), QString(), QStringLiteral("wayland-0")};
+    const DisplayEnvironment xwayland{QString(), QStringLiteral(":1"), QStringLiteral("wayland-0"),
+                                      QStringLiteral("wayland")};
+    const DisplayEnvironment explicitWayland{QStringLiteral("wayland"), QStringLiteral(":1"),
+                                             QStringLiteral("wayland-0")};
     const DisplayEnvironment explicitXcb{QStringLiteral("xcb"), QString(), QString()};
     const DisplayEnvironment explicitOffscreen{QStringLiteral("offscreen"), QStringLiteral(":0"), QString()};
     const PlatformChoice qtChooses{};
     const PlatformChoice offscreen{QStringLiteral("offscreen"), false};
+    const PlatformChoice xcb{QStringLiteral("xcb"), false};
+    const PlatformChoice xcbThenWayland{QStringLiteral("xcb;wayland"), false};
     const PlatformChoice noDisplay{QString(), true};
 
     struct Case {
@@ -21,9 +27,12 @@ TEST(PlatformChoice, FromTheEnvironmentAndTheCommandLine) {
         PlatformChoice expected;
     };
     const Case cases[] = {
-        {"X display, plain start", x11, {}, qtChooses},
-        {"X display, timed run", x11, {QStringLiteral("-screenshot=500")}, qtChooses},
-        {"Wayland display, timed run", wayland, {QStringLiteral("-screenshot=500")}, qtChooses},
+        {"X display, plain start", x11, {}, xcb},
+        {"X display, timed run", x11, {QStringLiteral("-screenshot=500")}, xcb},
+        {"XWayland, plain start", xwayland, {}, xcbThenWayland},
+        {"XWayland, device list", xwayland, {QStringLiteral("-list_devices")}, xcbThenWayland},
+        {"Wayland display only, plain start", wayland, {}, qtChooses},
+        {"Wayland display only, timed run", wayland, {QStringLiteral("-screenshot=500")}, qtChooses},
         {"no display, plain start", none, {QStringLiteral("-parameters=11=1")}, noDisplay},
         {"no display, timed run", none, {QStringLiteral("-screenshot=500")}, offscreen},
         {"no display, delay not a number (3000)", none, {QStringLiteral("-SCREENSHOT=abc")}, offscreen},
@@ -38,6 +47,7 @@ TEST(PlatformChoice, FromTheEnvironmentAndTheCommandLine) {
         {"the user's platform wins", explicitXcb, {}, qtChooses},
         {"the user's platform wins in a timed run", explicitXcb, {QStringLiteral("-screenshot=500")}, qtChooses},
         {"the user's offscreen with a display", explicitOffscreen, {}, qtChooses},
+        {"the user's Wayland beside XWayland", explicitWayland, {}, qtChooses},
     };
     for (const Case &c : cases) {
         QStringList arguments = c.arguments;
@@ -49,6 +59,27 @@ TEST(PlatformChoice, FromTheEnvironmentAndTheCommandLine) {
 // The program's own path is no option, whatever it holds.
 TEST(PlatformChoice, TheProgramPathIsNotAnArgument) {
     EXPECT_TRUE(ChoosePlatform({}, {QStringLiteral("/opt/-screenshot=5/Lensora")}).noDisplay);
+}
+
+// A Wayland desktop is one by its display or by the session's type, also
+// when the program runs on XWayland inside it.
+TEST(PlatformChoice, WaylandSession) {
+    struct Case {
+        DisplayEnvironment environment;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{QString(), QStringLiteral(":0"), QString(), QStringLiteral("x11")}, false},
+        {{QString(), QStringLiteral(":0"), QString(), QStringLiteral("tty")}, false},
+        {{QString(), QString(), QStringLiteral("wayland-0")}, true},
+        {{QString(), QStringLiteral(":1"), QString(), QStringLiteral("wayland")}, true},
+        {{QStringLiteral("xcb"), QStringLiteral(":1"), QStringLiteral("wayland-0")}, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsWaylandSession(c.environment), c.expected)
+            << c.environment.x11Display.toStdString() << " " << c.environment.waylandDisplay.toStdString() << " "
+            << c.environment.sessionType.toStdString();
 }
 
 }  // namespace

@@ -9,9 +9,12 @@ work=$(mktemp -d)
 app_pid=
 # shellcheck source=../support/private_x.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
+# shellcheck source=../support/private_weston.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_weston.sh"
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   stop_x
+  stop_wayland_helpers
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,9 +22,13 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }   # CTest's SKIP_RETURN_CODE
 
-start_x
-export DISPLAY=":$display_number"
-unset QT_QPA_PLATFORM
+# The Wayland cases start their own compositor.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+if [[ "$case_name" != wayland_* ]]; then
+  start_x
+  export DISPLAY=":$display_number"
+fi
+test_portal=${3:-}
 
 # The program keeps its profile beside the executable: run a copy in a
 # folder of its own.
@@ -304,6 +311,71 @@ qt_options_before_screenshot)
   wait_for_exit "$(timed_run_ticks 1500)"
   expect_exit 0
   expect_shots 1
+  ;;
+wayland_xwayland_placement)
+  # With XWayland the program runs on X11: it places its window itself, and
+  # the rows keep the position from start to exit.
+  start_weston lensora-e2e --xwayland
+  wait_for_x_display
+  # A headless compositor has no seat, so no key reaches the window: a
+  # timed run ends it.
+  start_lensora "-parameters=$camera&11=1&15=0&9=200&10=150&19=$work/shot_*" -screenshot=3000
+  wait_for_window
+  at=
+  for _ in $(seq 1 50); do
+    window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
+    at=$( (xwininfo -id "$window" 2>/dev/null || true) | sed -n 's/^ *Absolute upper-left [XY]: *\([0-9-]*\).*/\1/p' | paste -sd,)
+    [ "$at" = 200,150 ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait_for_exit "$(timed_run_ticks 3000)"
+  expect_exit 0
+  echo "window at $at; rows 9/10 $(profile_value ParameterItem10),$(profile_value ParameterItem11)" >&2
+  [ "$at" = 200,150 ] || fail "the window is at $at, not at 200,150"
+  [ "$(profile_value ParameterItem10),$(profile_value ParameterItem11)" = 200,150 ] ||
+    fail "rows 9/10 are $(profile_value ParameterItem10),$(profile_value ParameterItem11)"
+  ;;
+wayland_native_position_kept)
+  # Natively (no X display, or one that fails: native Wayland is the
+  # fallback) the compositor places the window and rows 9/10 keep their values.
+  start_weston lensora-e2e
+  for display in '' ':99'; do
+    if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
+    rm -f "$work/Lensora.ini" "$work"/shot_*
+    run_timed 500 "-parameters=$camera&11=1&15=0&9=200&10=150&19=$work/shot_*"
+    expect_exit 0
+    expect_shots 1
+    [ "$(profile_value ParameterItem10),$(profile_value ParameterItem11)" = 200,150 ] ||
+      fail "DISPLAY=$display: rows 9/10 are $(profile_value ParameterItem10),$(profile_value ParameterItem11)"
+  done
+  ;;
+wayland_portal_full_screen)
+  # The whole screen comes from the desktop portal; its temporary file goes.
+  start_weston lensora-e2e
+  start_session_bus
+  mkdir "$work/portal"
+  start_test_portal "$test_portal" "$work/portal"
+  run_timed 500 "-parameters=$camera&11=1&15=2&19=$work/shot_*"
+  expect_exit 0
+  expect_shots 1
+  file "$work"/shot_*.bmp | grep -q '160 x 120 x 24' || fail "not the portal's picture: $(file "$work"/shot_*.bmp)"
+  [ -z "$(ls "$work/portal")" ] || fail "the portal's file was left: $(ls "$work/portal")"
+  ;;
+wayland_no_portal)
+  # Without a portal the shot fails clearly, natively and through XWayland,
+  # and nothing is written (never an all-black picture).
+  start_weston lensora-e2e --xwayland
+  wait_for_x_display
+  start_session_bus
+  xwayland_display=$DISPLAY
+  for display in '' "$xwayland_display"; do
+    if [ -n "$display" ]; then export DISPLAY=$display; else unset DISPLAY; fi
+    run_timed 500 "-parameters=$camera&11=1&15=2&19=$work/shot_*"
+    expect_exit 1
+    expect_error 'The screen could not be read through the desktop portal: the service org.freedesktop.portal.Desktop (package xdg-desktop-portal) is not available.'
+    expect_shots 0
+  done
   ;;
 *)
   fail "unknown case $case_name"

@@ -1,0 +1,71 @@
+// Native Wayland: the compositor places the window and never says where, so
+// rows 9 and 10 keep what the profile gave. Runs under weston (see the
+// wayland.native_geometry test); skipped on any other platform.
+
+#include "app/AppWindows.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace {
+
+class WaylandGeometry : public WindowsFixture {
+protected:
+    void SetUp() override {
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            GTEST_SKIP() << "runs on native Wayland only, not on " << QGuiApplication::platformName().toStdString();
+        WindowsFixture::SetUp();
+        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        SetParamInt(7, 400);
+        SetParamInt(8, 300);
+        SetParamInt(9, 200);
+        SetParamInt(10, 150);
+        fMain->ApplyParameters();
+        fMain->show();
+        WaitUntilExposed();
+    }
+    static void WaitUntilExposed() {
+        const QDeadlineTimer deadline(5000);
+        while (!(fMain->windowHandle() && fMain->windowHandle()->isExposed()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(fMain->windowHandle()->isExposed()) << "the compositor never showed the window";
+    }
+    static void ExpectPositionKept(const char *after) {
+        EXPECT_EQ(GetParamInt(9), 200) << after;
+        EXPECT_EQ(GetParamInt(10), 150) << after;
+    }
+};
+
+TEST_F(WaylandGeometry, PositionRowsKeepTheProfilesValues) {
+    ASSERT_EQ(fMain->Tag, 100);
+    fMain->resize(500, 350);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetParamInt(7), 500);
+    EXPECT_EQ(GetParamInt(8), 350);
+    ExpectPositionKept("a resize");
+
+    fMain->move(10, 20);
+    QCoreApplication::processEvents();
+    ExpectPositionKept("a move");
+
+    for (int toggle = 1; toggle <= 2; ++toggle) {
+        fMain->miDisplayFormBorders->trigger();
+        WaitUntilExposed();
+        EXPECT_EQ(fMain->size(), QSize(500, 350)) << "border toggle " << toggle;
+        ExpectPositionKept("a border toggle");
+    }
+    EXPECT_EQ(GetParamInt(16), 1);
+
+    fMain->RecordBounds();   // what closing the window records
+    EXPECT_EQ(GetParamInt(7), 500);
+    ExpectPositionKept("closing");
+}
+
+}  // namespace
