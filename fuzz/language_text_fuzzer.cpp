@@ -8,11 +8,13 @@
 
 namespace {
 
-// The same lines by another route: one kind of break, then a plain split.
-QStringList ReferenceLines(const QByteArray &bytes) {
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
+// The same lines by another route: the bytes (without the file's byte-order
+// mark) split at one kind of break. Each read line must hold exactly its
+// bytes, invalid UTF-8 included.
+QList<QByteArray> ReferenceLines(QByteArray bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    bytes.replace("\r\n", "\n").replace('\r', '\n');
+    QList<QByteArray> lines = bytes.split('\n');
     if (lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
@@ -24,7 +26,10 @@ std::string Show(const QByteArray &bytes) { return bytes.toHex().toStdString(); 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray bytes = fuzz::Bytes(data, size);
     QStringList lines = SplitLanguageLines(bytes);
-    FUZZ_CHECK(lines == ReferenceLines(bytes), Show(bytes));
+    const QList<QByteArray> reference = ReferenceLines(bytes);
+    FUZZ_CHECK(lines.size() == reference.size(), Show(bytes));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        FUZZ_CHECK(LanguageDumpBytes({lines[i]}) == reference[i] + "\r\n", Show(bytes));
 
     // The dump of these lines reads back as the same lines (a line 1 that
     // begins with a byte-order mark loses it, as any file's would).

@@ -23,12 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 1) return 0;
     const int format = static_cast<std::int8_t>(data[0]) % 5;   // -4..4: outside 0..2 counts as BMP
     const QStringList pieces = fuzz::Pieces(fuzz::Bytes(data + 1, size - 1), '\n');
-    const QString stamp = pieces.value(0);
+    const QString rawStamp = pieces.value(0);
+    // As it stands in a file name: "/" and NUL become "-".
+    QString stamp = rawStamp;
+    for (QChar &c : stamp)
+        if (c.isNull() || c == u'/') c = u'-';
     const QString mask = pieces.value(1);
     const QString executable = pieces.value(2);
-    const std::string detail = fuzz::Quoted(stamp) + " " + fuzz::Quoted(mask) + " " + fuzz::Quoted(executable);
+    const std::string detail = fuzz::Quoted(rawStamp) + " " + fuzz::Quoted(mask) + " " + fuzz::Quoted(executable);
 
-    const QString name = BuildShotFileName(format, stamp, mask, executable);
+    const QString name = BuildShotFileName(format, rawStamp, mask, executable);
     FUZZ_CHECK(EndsWithExtensionOf(name, format >= kShotBmp && format <= kShotPng ? format : kShotBmp), detail);
     const QString base = mask.contains(u'*') ? QString(mask).replace(u'*', stamp) : QString();
     if (mask.contains(u'*')) {
@@ -38,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(name.contains(u'_' + stamp), detail);
     }
 
-    for (const QString &pattern : {stamp, mask, executable}) {
+    for (const QString &pattern : {rawStamp, mask, executable}) {
         const QString replaced = ReplaceAllText(mask, pattern, executable);
         if (pattern.isEmpty()) FUZZ_CHECK(replaced == mask, detail);
         else FUZZ_CHECK(replaced == QString(mask).replace(pattern, executable, Qt::CaseSensitive), detail);
