@@ -34,7 +34,15 @@ void TfMain::PlaceVideo(int w, int h, int s) {
     const int pictureWidth = s == 0 ? VideoBox->width() : ScaledLength(w, s);
     const int pictureHeight = s == 0 ? VideoBox->height() : ScaledLength(h, s);
     // A negative size (a negative scale or source height) shows no picture.
-    VideoWindow->setGeometry(GetParamInt(5), GetParamInt(6), std::max(pictureWidth, 0), std::max(pictureHeight, 0));
+    const int width = std::max(pictureWidth, 0);
+    const int height = std::max(pictureHeight, 0);
+    // Qt's rectangles hold left + width - 1: at the int limits the picture
+    // stops where that still fits (it is far off the window either way).
+    const auto fit = [](int position, int length) {
+        return static_cast<int>(std::clamp<std::int64_t>(position, std::int64_t{INT_MIN} + 1,
+                                                         std::int64_t{INT_MAX} - length + 1));
+    };
+    VideoWindow->setGeometry(fit(GetParamInt(5), width), fit(GetParamInt(6), height), width, height);
 }
 
 bool TfMain::VideoRunning() const { return acStart->data().toInt() == kRunning; }
