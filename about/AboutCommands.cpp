@@ -2,7 +2,7 @@
 #include "about/fAbout.h"
 #include "app/AppWindows.h"
 #include "app/ParamAccess.h"
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "app/uMain.h"
 
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/BusyCursor.h"
 #include "app/Profiles.h"
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "platform/http/HttpClient.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "about/Credits.h"
 #include "about/UpdateCheck.h"
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 
@@ -47,7 +48,7 @@ void SetLabelText(QLabel *label, const QString &text) {
 
 }  // namespace
 
-TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString()) {
+TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString(), DefaultProfileFileName) {
     setObjectName(QStringLiteral("fmAbout"));
     // Like any secondary window, closing it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,6 +1,6 @@
 #include "app/AppPaths.h"
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>

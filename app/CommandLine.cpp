@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "app/IntegerSyntax.h"
-#include "app/TextUtil.h"
+#include "base/IntegerSyntax.h"
+#include "base/TextUtil.h"
 
 namespace {
 const QString kDumpKey = QStringLiteral("-dump_default_language");

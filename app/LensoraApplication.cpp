@@ -1,6 +1,6 @@
 #include "app/LensoraApplication.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/RunMode.h"
 
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "app/ListDevices.h"
 
 #include "app/AppWindows.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/uMain.h"
 
 #include <cstdio>

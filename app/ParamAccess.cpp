@@ -1,7 +1,7 @@
 #include "app/ParamAccess.h"
 
 #include "app/AppWindows.h"
-#include "app/IntegerSyntax.h"
+#include "base/IntegerSyntax.h"
 #include "settings/SettingsMain.h"
 
 #include <QTableWidget>

@@ -5,7 +5,7 @@
 #include "app/AppWindows.h"
 #include "app/BusyCursor.h"
 #include "app/CommandLine.h"
-#include "app/IntegerSyntax.h"
+#include "base/IntegerSyntax.h"
 #include "app/ParamAccess.h"
 #include "app/Saturating.h"
 #include "app/uMain.h"

@@ -1,7 +1,8 @@
 #include "app/uMain.h"
 
+#include "app/AppPaths.h"
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/Profiles.h"
 
@@ -12,7 +13,7 @@
 #include <QLabel>
 
 TfMain::TfMain(QWidget *parent)
-    : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width")) {
+    : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width"), DefaultProfileFileName) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Lensora"));
     setGeometry(100, 100, 320, 200);

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "settings/CellValues.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ProcessCommandLine.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "app/IntegerSyntax.h"
-#include "app/LensoraError.h"
+#include "base/IntegerSyntax.h"
+#include "base/LensoraError.h"
 
 #include <charconv>
 #include <limits>

@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "app/IntegerSyntax.h"
-#include "app/LensoraError.h"
+#include "base/IntegerSyntax.h"
+#include "base/LensoraError.h"
 #include "settings/KeyCodeTables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "snapshots/DateTimeStamp.h"
 
 #include <vector>

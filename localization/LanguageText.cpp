@@ -1,6 +1,6 @@
 #include "localization/LanguageText.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <QSaveFile>
 

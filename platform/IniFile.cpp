@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
-#include "app/LensoraError.h"
-#include "app/TextUtil.h"
+#include "base/LensoraError.h"
+#include "base/TextUtil.h"
 #include "platform/AtomicFile.h"
 
 #include <QFile>

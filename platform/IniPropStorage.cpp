@@ -1,16 +1,18 @@
 #include "platform/IniPropStorage.h"
 
-#include "app/AppPaths.h"
-#include "app/IntegerSyntax.h"
+#include "base/IntegerSyntax.h"
 
 #include <QFileInfo>
 #include <QWidget>
 
-IniPropStorage::IniPropStorage(QWidget *window, const QString &properties)
-    : window_(window), properties_(properties.split(u';', Qt::SkipEmptyParts)) {}
+IniPropStorage::IniPropStorage(QWidget *window, const QString &properties,
+                               std::function<QString()> defaultFileName)
+    : window_(window),
+      properties_(properties.split(u';', Qt::SkipEmptyParts)),
+      defaultFileName_(std::move(defaultFileName)) {}
 
 QString IniPropStorage::EffectiveFileName() const {
-    return fileName_.isEmpty() ? DefaultProfileFileName() : fileName_;
+    return fileName_.isEmpty() ? defaultFileName_() : fileName_;
 }
 
 QString IniPropStorage::Section() const {

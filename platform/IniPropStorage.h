@@ -1,7 +1,8 @@
 #pragma once
 // A window's INI property storage: reads and writes a listed set of the
 // window's properties under "[TApplication.<window name>]" with keys
-// "<window name>_<property>". An empty file name means the default profile.
+// "<window name>_<property>". An empty file name means the default file, which
+// the owner names (the program's default profile).
 
 #include "platform/IniFile.h"
 
@@ -13,8 +14,9 @@ class QWidget;
 
 class IniPropStorage {
 public:
-    // `properties` is a ";"-separated list of Height, Left, Top and Width.
-    IniPropStorage(QWidget *window, const QString &properties);
+    // `properties` is a ";"-separated list of Height, Left, Top and Width;
+    // `defaultFileName` gives the file used while no file name is set.
+    IniPropStorage(QWidget *window, const QString &properties, std::function<QString()> defaultFileName);
 
     void SetFileName(const QString &fileName) { fileName_ = fileName; }
     const QString &FileName() const { return fileName_; }
@@ -35,4 +37,5 @@ private:
     QWidget *window_;
     QStringList properties_;
     QString fileName_;
+    std::function<QString()> defaultFileName_;
 };

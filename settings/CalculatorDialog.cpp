@@ -1,7 +1,7 @@
 #include "settings/CalculatorDialog.h"
 
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "settings/CellValues.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "settings/CellValues.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <cmath>
 

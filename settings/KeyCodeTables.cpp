@@ -1,6 +1,6 @@
 #include "settings/KeyCodeTables.h"
 
-#include "app/IntegerSyntax.h"
+#include "base/IntegerSyntax.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // The settings grid's drawing and its value choosers.
 
-#include "app/IntegerSyntax.h"
+#include "base/IntegerSyntax.h"
 #include "app/ParamAccess.h"
 #include "settings/CellValues.h"
 #include "settings/SettingsMain.h"

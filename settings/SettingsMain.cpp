@@ -1,5 +1,6 @@
 #include "settings/SettingsMain.h"
 
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
@@ -27,7 +28,7 @@ QTableWidgetItem *TextItem(const QString &text, bool editable) {
 }  // namespace
 
 TFormSettings::TFormSettings(QWidget *parent)
-    : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width")) {
+    : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width"), DefaultProfileFileName) {
     setObjectName(QStringLiteral("FormSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlag(Qt::WindowStaysOnTopHint);

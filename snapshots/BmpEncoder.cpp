@@ -3,7 +3,7 @@
 
 #include "snapshots/ImageWriters.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "snapshots/EncoderSupport.h"
 
 #include <libyuv.h>

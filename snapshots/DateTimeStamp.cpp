@@ -1,6 +1,6 @@
 #include "snapshots/DateTimeStamp.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 namespace {
 

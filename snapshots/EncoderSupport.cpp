@@ -1,6 +1,6 @@
 #include "snapshots/EncoderSupport.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <QSysInfo>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "snapshots/ImageWriters.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "platform/AtomicFile.h"
 
 #include <png.h>

@@ -4,7 +4,7 @@
 
 #include "snapshots/ImageWriters.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "snapshots/EncoderSupport.h"
 
 #include <csetjmp>

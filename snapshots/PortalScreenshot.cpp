@@ -1,6 +1,6 @@
 #include "snapshots/PortalScreenshot.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

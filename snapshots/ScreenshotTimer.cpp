@@ -3,7 +3,7 @@
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
 #include "app/RunMode.h"
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 #include "app/uMain.h"
 
 #include <QAction>

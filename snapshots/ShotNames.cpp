@@ -1,6 +1,6 @@
 #include "snapshots/ShotNames.h"
 
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 
 QString ReplaceAllText(const QString &source, const QString &pattern, const QString &replacement) {
     if (pattern.isEmpty()) return source;

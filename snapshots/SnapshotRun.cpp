@@ -2,7 +2,7 @@
 // JPEG or PNG under a name made from the date-time format and the mask.
 
 #include "app/BusyCursor.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/RunMode.h"
 #include "app/uMain.h"

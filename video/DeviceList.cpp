@@ -1,7 +1,7 @@
 // The device and format lists and the "Video" menu.
 
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 

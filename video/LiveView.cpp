@@ -1,6 +1,6 @@
 // Start and stop of the live view, and the picture's place and size.
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "video/Placement.h"

@@ -7,7 +7,7 @@
 // A started device monitor tells a running stream that its device went away;
 // a stream that stops delivering frames is stopped too.
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "platform/capture/Capture.h"
 #include "platform/capture/FrameSlot.h"
 #include "platform/capture/GstDeviceWatch.h"

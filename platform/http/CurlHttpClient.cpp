@@ -1,6 +1,6 @@
 #include "platform/http/HttpClient.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <curl/curl.h>
 

@@ -3,7 +3,7 @@
 #include "LocalHttpServer.h"
 #include "about/UpdateCheck.h"
 #include "app/AppPaths.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/Profiles.h"
 #include "platform/http/HttpClient.h"
 #include "support/WindowsFixture.h"

@@ -1,5 +1,5 @@
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "support/ScopedRunMode.h"
 
 #include <QAction>

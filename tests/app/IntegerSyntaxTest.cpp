@@ -1,6 +1,6 @@
-#include "app/IntegerSyntax.h"
-#include "app/LensoraError.h"
-#include "app/TextUtil.h"
+#include "base/IntegerSyntax.h"
+#include "base/LensoraError.h"
+#include "base/TextUtil.h"
 
 #include <gtest/gtest.h>
 

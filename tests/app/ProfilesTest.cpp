@@ -1,7 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/Profiles.h"
 #include "app/uMain.h"

@@ -3,7 +3,7 @@
 
 #include "CaptureTestSupport.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <gtest/gtest.h>
 

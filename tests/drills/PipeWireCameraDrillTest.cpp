@@ -6,7 +6,7 @@
 
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"

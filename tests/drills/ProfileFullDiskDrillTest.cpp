@@ -4,7 +4,7 @@
 // used to replace such a small file with an empty one and report success.)
 
 #include "app/AppWindows.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/Profiles.h"
 #include "drills/DrillSupport.h"
 #include "settings/SettingsMain.h"

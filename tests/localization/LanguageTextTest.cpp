@@ -1,7 +1,7 @@
 // Cutting sections, normalising separator lines, reading language files and
 // building the dump's bytes.
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "localization/LanguageText.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "app/LensoraApplication.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "settings/ValueChoosers.h"
 #include "settings/uASCIICodeDialog.h"
 

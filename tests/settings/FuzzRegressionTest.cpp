@@ -1,7 +1,7 @@
 // Inputs the fuzzers found (fuzz/cell_values_fuzzer) that once broke the
 // settings cell texts.
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "settings/CellValues.h"
 #include "settings/QStringPrinter.h"
 

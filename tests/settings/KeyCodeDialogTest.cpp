@@ -1,5 +1,5 @@
 #include "QStringPrinter.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "settings/uASCIICodeDialog.h"
 
 #include <QComboBox>

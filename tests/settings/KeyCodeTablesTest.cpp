@@ -1,5 +1,5 @@
 #include "QStringPrinter.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "settings/KeyCodeTables.h"
 #include "settings/VirtualKeys.h"
 

@@ -1,4 +1,4 @@
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "snapshots/DateTimeStamp.h"
 
 #include <gtest/gtest.h>

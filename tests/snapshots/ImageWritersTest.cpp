@@ -1,4 +1,4 @@
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "snapshots/ImageWriters.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "settings/SettingsMain.h"
 #include "snapshots/DateTimeStamp.h"

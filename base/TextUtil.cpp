@@ -1,4 +1,4 @@
-#include "app/TextUtil.h"
+#include "base/TextUtil.h"
 
 QString AsciiLowerCase(QStringView text) {
     QString result = text.toString();

@@ -1,6 +1,6 @@
-#include "app/IntegerSyntax.h"
+#include "base/IntegerSyntax.h"
 
-#include "app/LensoraError.h"
+#include "base/LensoraError.h"
 
 #include <limits>
 
