@@ -79,30 +79,24 @@ void AskForCopies(GstElement *source) {
         g_object_set(source, "always-copy", TRUE, nullptr);
 }
 
-// What a stream's threads may reach of the back end. Cut when the back end
-// gives a stream up, so that a stream left behind never calls into it again.
-class StreamLink {
+// A call from threads of ours into the back end that the back end can cut:
+// a stream or a device watch it gave up never calls into it again.
+template <typename... Args>
+class CutLink {
 public:
-    StreamLink(std::function<void()> requestFrame, std::function<void()> reportFailure)
-        : requestFrame_(std::move(requestFrame)), reportFailure_(std::move(reportFailure)) {}
-    void RequestFrame() {
+    explicit CutLink(std::function<void(Args...)> call) : call_(std::move(call)) {}
+    void operator()(Args... args) {
         std::lock_guard lock(mutex_);
-        if (requestFrame_) requestFrame_();
-    }
-    void ReportFailure() {
-        std::lock_guard lock(mutex_);
-        if (reportFailure_) reportFailure_();
+        if (call_) call_(args...);
     }
     void Cut() {
         std::lock_guard lock(mutex_);
-        requestFrame_ = nullptr;
-        reportFailure_ = nullptr;
+        call_ = nullptr;
     }
 
 private:
     std::mutex mutex_;
-    std::function<void()> requestFrame_;
-    std::function<void()> reportFailure_;
+    std::function<void(Args...)> call_;
 };
 
 GstRef<GstElement> MakeElement(const char *factory) {
@@ -127,8 +121,9 @@ public:
               std::function<void()> reportFailure)
         : deviceName_(std::move(deviceName)),
           deviceIdentity_(std::move(deviceIdentity)),
-          link_(std::make_shared<StreamLink>(std::move(requestFrame), std::move(reportFailure))),
-          frames_([link = link_] { link->RequestFrame(); }) {}
+          requestFrame_(std::make_shared<CutLink<>>(std::move(requestFrame))),
+          reportFailure_(std::make_shared<CutLink<>>(std::move(reportFailure))),
+          frames_([link = requestFrame_] { (*link)(); }) {}
 
     ~GstStream() {
         // Joins the streaming threads: no callback runs after this.
@@ -186,7 +181,10 @@ public:
     }
 
     // From now on nothing of this stream reaches the back end.
-    void CutLink() { link_->Cut(); }
+    void CutLinks() {
+        requestFrame_->Cut();
+        reportFailure_->Cut();
+    }
 
     FrameSlot &Frames() { return frames_; }
 
@@ -270,7 +268,7 @@ private:
             failureReason_ = reason;
             failureText_ = text;
         }
-        link_->ReportFailure();
+        (*reportFailure_)();
     }
 
     QString FailureReason() const {
@@ -280,7 +278,8 @@ private:
 
     const QString deviceName_;
     const QString deviceIdentity_;
-    const std::shared_ptr<StreamLink> link_;
+    const std::shared_ptr<CutLink<>> requestFrame_;
+    const std::shared_ptr<CutLink<>> reportFailure_;
     FrameSlot frames_;
     std::atomic<qint64> lastFrameMs_{0};  // of the newest frame; 0 before the first
     qint64 frameIntervalMs_ = 0;
@@ -290,25 +289,6 @@ private:
     QString failureText_;     // guarded by failureMutex_: what the user reads
     GstRef<GstElement> pipeline_;
     GstRef<GstBus> bus_;
-};
-
-// The back end's side of a device watch. Cut when the back end goes, while the
-// watch itself lives on (see KeepForGood).
-class DeviceChangeLink {
-public:
-    explicit DeviceChangeLink(GstDeviceWatch::ChangeHandler handler) : handler_(std::move(handler)) {}
-    void Changed(const QString &identity, bool removed) {
-        std::lock_guard lock(mutex_);
-        if (handler_) handler_(identity, removed);
-    }
-    void Cut() {
-        std::lock_guard lock(mutex_);
-        handler_ = nullptr;
-    }
-
-private:
-    std::mutex mutex_;
-    GstDeviceWatch::ChangeHandler handler_;
 };
 
 // A started device watch is never stopped: GStreamer's pipewire provider
@@ -475,7 +455,7 @@ private:
         }
         if (!pending->done) {
             const QString name = stream->DeviceName();
-            stream->CutLink();
+            stream->CutLinks();
             pending->givenUp = std::move(stream);
             throw LensoraError(QStringLiteral("The camera \"%1\" did not start.").arg(name));
         }
@@ -489,7 +469,7 @@ private:
     void WatchDevices() {
         if (watch_) return;
         watch_ = std::make_unique<GstDeviceWatch>(
-            [link = deviceLink_](const QString &identity, bool removed) { link->Changed(identity, removed); });
+            [link = deviceLink_](const QString &identity, bool removed) { (*link)(identity, removed); });
     }
 
     void DeviceChanged(const QString &identity, bool removed) {
@@ -522,7 +502,9 @@ private:
     const StreamErrorHandler onStreamError_;
     QObject context_;  // GUI-thread receiver of the streams' queued calls
     QTimer stallCheck_;  // runs while a stream does
-    const std::shared_ptr<DeviceChangeLink> deviceLink_ = std::make_shared<DeviceChangeLink>(
+    // Cut when the back end goes, while its device watch lives on.
+    using DeviceLink = CutLink<const QString &, bool>;
+    const std::shared_ptr<DeviceLink> deviceLink_ = std::make_shared<DeviceLink>(
         [this](const QString &identity, bool removed) {
             QMetaObject::invokeMethod(
                 &context_, [this, identity, removed] { DeviceChanged(identity, removed); }, Qt::QueuedConnection);
