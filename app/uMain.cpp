@@ -59,7 +59,11 @@ void TfMain::FormCreate() {
     // command then reports why.
     RunGuarded([this] {
         CaptureGraph = CreateCaptureBackend(
-            [this](const VideoFrame &frame) { VideoWindow->SetFrame(frame); },
+            [this](const VideoFrame &frame) {
+                // Frames to come are prepared for the size they are seen at.
+                CaptureGraph->SetDisplaySize(VideoWindow->SeenSize());
+                VideoWindow->SetFrame(frame);
+            },
             [this](const QString &text) {
                 RunGuarded([&] {
                     StopVideo();

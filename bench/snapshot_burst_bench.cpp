@@ -72,6 +72,7 @@ public:
     void Start(int, int) override {}
     void Stop() override {}
     bool IsRunning() const override { return true; }
+    void SetDisplaySize(QSize) override {}
     QImage NewestFrame() const override {
         if (!newFramePerGrab_) return newest_;
         return QImage(newest_.constBits(), newest_.width(), newest_.height(), newest_.bytesPerLine(),

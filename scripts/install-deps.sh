@@ -12,7 +12,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools \
   gstreamer1.0-plugins-base-apps gstreamer1.0-x \
-  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libyuv-dev \
+  libcurl4-openssl-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libyuv-dev \
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core \
   clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils man-db \
   pipewire wireplumber gstreamer1.0-pipewire dbus-daemon \

@@ -1,6 +1,7 @@
 #include "video/VideoWindow.h"
 
 #include <QPaintEngine>
+#include <QWindow>
 #include <QPainter>
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
@@ -39,7 +40,14 @@ VideoWindowWidget::VideoWindowWidget(QWidget *parent) : QWidget(parent) {
 
 void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
     frame_ = frame;
-    update();
+    if (!SeenSize().isEmpty()) update();
+}
+
+QSize VideoWindowWidget::SeenSize() const {
+    const QWidget *top = window();
+    const QWindow *handle = top->windowHandle();
+    const bool seen = isVisible() && !top->isMinimized() && handle != nullptr && handle->isExposed();
+    return seen ? size() : QSize();
 }
 
 void VideoWindowWidget::ClearFrame() {

@@ -21,12 +21,17 @@ public:
     explicit VideoWindowWidget(QWidget *parent = nullptr);
 
     // Shows `frame` from the next paint on; the widget keeps it until the
-    // next frame or ClearFrame.
+    // next frame or ClearFrame. While nobody can see the widget, nothing is
+    // painted (or converted): showing it again paints the newest frame.
     void SetFrame(const VideoFrame &frame);
     void SetFrame(const QImage &picture) { SetFrame(VideoFrame(picture)); }
     // Back to black, releasing the frame.
     void ClearFrame();
     const VideoFrame &Frame() const { return frame_; }
+
+    // The widget's size while somebody can see it (it is visible and its
+    // window is neither minimized nor hidden), else an empty size.
+    QSize SeenSize() const;
 
     // 1 mirrored left to right, 2 upside down, 3 both; any other value shows
     // the picture as delivered.

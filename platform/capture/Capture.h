@@ -105,6 +105,13 @@ public:
 
     virtual bool IsRunning() const = 0;
 
+    // The size at which the window shows frames now (the picture's size, not
+    // the visible part of it); empty while nothing is shown (the window
+    // minimized or hidden). A back end may prepare frames for that size, such
+    // as decoding compressed frames no larger than needed, or not at all while
+    // nothing is shown; frames keep their full size and convert at any size.
+    virtual void SetDisplaySize(QSize size) = 0;
+
     // The newest frame of the running stream as a QImage::Format_RGB32
     // picture of the source size, unflipped, converted once per frame: every
     // call until the next frame gives the same picture (equal cacheKey).

@@ -1,9 +1,11 @@
 // The capture back end on GStreamer: devices and their formats from a
 // GstDeviceMonitor, and per running stream one pipeline
-//   device -> capsfilter -> [jpegdec] -> [deinterlace] -> appsink
+//   device -> capsfilter -> [deinterlace] -> appsink
 // whose raw frames reach the GUI thread through a FrameSlot. They stay in the
 // camera's format: the window converts them into its own pixels as it shows
 // them (one conversion per frame, where a videoconvert here would add a copy).
+// MJPEG frames are not decoded by the pipeline: each arrives compressed and is
+// decoded at the size the window shows it (see JpegFramePixels).
 // A started device monitor tells a running stream that its device went away;
 // a stream that stops delivering frames is stopped too.
 
@@ -14,6 +16,8 @@
 #include "platform/capture/GstFormatList.h"
 #include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstHandle.h"
+#include "platform/capture/JpegDecode.h"
+#include "platform/capture/JpegFramePixels.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -43,6 +47,9 @@ QString StreamFailedText(const QString &device, const QString &reason) {
 // How long a start may take before the window gets on without it: a source
 // waiting for a device that is gone (pipewiresrc waits 30 s) must not freeze it.
 constexpr int kStartTimeoutMs = 5000;
+// An MJPEG stream whose frames have only failed to decode for this long is
+// reported; a bad frame now and then (a USB hiccup) is only skipped.
+constexpr qint64 kUndecodableMs = 3000;
 // A stream that delivered frames and then none for this long (or for three
 // of its frame intervals, if longer) is taken for a stalled camera.
 constexpr qint64 kStallMs = 5000;
@@ -152,7 +159,6 @@ public:
         chain.push_back(MakeElement("capsfilter"));
         GstRef<GstCaps> caps(gst_caps_from_string(choice.caps.toUtf8().constData()), RefMode::Take);
         g_object_set(chain.back().get(), "caps", caps.get(), nullptr);
-        if (choice.format.subType == QLatin1String("MJPG")) chain.push_back(MakeElement("jpegdec"));
         if (choice.format.interlaced) {
             chain.push_back(MakeElement("deinterlace"));
             // One frame per frame: the default "all" doubles the rate.
@@ -173,6 +179,15 @@ public:
     }
 
     GstElement *Pipeline() const { return pipeline_.get(); }
+
+    // The size the window shows frames at; empty while nothing is shown.
+    void SetDisplaySize(QSize size) {
+        displayWidth_ = size.isEmpty() ? 0 : size.width();
+        displayHeight_ = size.isEmpty() ? 0 : size.height();
+    }
+
+    // MJPEG frames that did not decode and were skipped.
+    int UndecodableFrames() const { return undecodable_.load(); }
 
     // The text for a start that failed with `result`.
     QString StartFailureText() const {
@@ -220,8 +235,8 @@ private:
     GstRef<GstElement> MakeSink() {
         GstRef<GstElement> sink = MakeElement("appsink");
         // Any raw format in plain memory: the frames are converted as they are
-        // shown.
-        GstRef<GstCaps> raw(gst_caps_from_string("video/x-raw"), RefMode::Take);
+        // shown. JPEG as it comes: decoded at the size it is shown.
+        GstRef<GstCaps> raw(gst_caps_from_string("video/x-raw; image/jpeg"), RefMode::Take);
         // Only the newest frame counts: no queue, no waiting for the clock.
         g_object_set(sink.get(), "caps", raw.get(), "max-buffers", 1u, "drop", TRUE, "sync",
                      FALSE, "enable-last-sample", FALSE, nullptr);
@@ -237,9 +252,48 @@ private:
         GstRef<GstSample> sample(gst_app_sink_pull_sample(sink), RefMode::Take);
         if (!sample) return GST_FLOW_FLUSHING;
         self->lastFrameMs_ = NowMs();
-        if (auto pixels = GstFramePixels::FromSample(WithMemoryOfOurOwn(std::move(sample))))
+        sample = WithMemoryOfOurOwn(std::move(sample));
+        if (!sample) return GST_FLOW_OK;
+        const GstCaps *caps = gst_sample_get_caps(sample.get());
+        if (caps != nullptr && gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg")) {
+            self->OfferJpeg(std::move(sample));
+        } else if (auto pixels = GstFramePixels::FromSample(std::move(sample))) {
             self->frames_.Offer(VideoFrame(std::move(pixels)));
+        }
         return GST_FLOW_OK;
+    }
+
+    // Streaming thread. Decoded at the size shown, or not at all while
+    // nothing is shown; a frame that does not decode is skipped and the last
+    // good one stays.
+    void OfferJpeg(GstRef<GstSample> sample) {
+        const QSize shown(displayWidth_.load(), displayHeight_.load());
+        QImage decoded;
+        bool good = true;
+        if (!shown.isEmpty()) {
+            GstBuffer *buffer = gst_sample_get_buffer(sample.get());
+            GstMapInfo map;
+            if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                decoded = DecodeJpeg(map.data, map.size, shown);
+                gst_buffer_unmap(buffer, &map);
+            }
+            good = !decoded.isNull();
+        }
+        std::shared_ptr<const JpegFramePixels> pixels;
+        if (good) pixels = JpegFramePixels::FromSample(std::move(sample), std::move(decoded));
+        const qint64 now = NowMs();
+        if (pixels) {
+            lastDecodedMs_ = now;
+            frames_.Offer(VideoFrame(std::move(pixels)));
+            return;
+        }
+        ++undecodable_;
+        qint64 expected = 0;
+        lastDecodedMs_.compare_exchange_strong(expected, now);  // failing from the start counts from now
+        if (now - lastDecodedMs_.load() >= kUndecodableMs) {
+            NoteFailure(QString(),
+                        QStringLiteral("The camera \"%1\" sends pictures that cannot be decoded.").arg(deviceName_));
+        }
     }
 
     // Whichever thread posts the message.
@@ -282,6 +336,10 @@ private:
     const std::shared_ptr<CutLink<>> reportFailure_;
     FrameSlot frames_;
     std::atomic<qint64> lastFrameMs_{0};  // of the newest frame; 0 before the first
+    std::atomic<qint64> lastDecodedMs_{0};  // of the newest JPEG frame that decoded
+    std::atomic<int> undecodable_{0};
+    std::atomic<int> displayWidth_{0};
+    std::atomic<int> displayHeight_{0};
     qint64 frameIntervalMs_ = 0;
     mutable std::mutex failureMutex_;
     bool failed_ = false;     // guarded by failureMutex_
@@ -402,6 +460,7 @@ public:
             });
         const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
         stream->Build(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
+        stream->SetDisplaySize(displaySize_);
         RunWithinBound(stream);
         stream_ = std::move(stream);
         streamGeneration_ = generation;
@@ -420,6 +479,11 @@ public:
     }
 
     bool IsRunning() const override { return stream_ != nullptr; }
+
+    void SetDisplaySize(QSize size) override {
+        displaySize_ = size;
+        if (stream_) stream_->SetDisplaySize(size);
+    }
 
     QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest().ToImage() : QImage(); }
 
@@ -511,6 +575,7 @@ private:
         });
     std::unique_ptr<GstDeviceWatch> watch_;  // from the first stream on
     QSet<QString> removedDevices_;           // identities gone since the last reading
+    QSize displaySize_;                      // where frames are shown; empty: nowhere
     std::vector<CaptureDevice> devices_;
     std::vector<DeviceSource> sources_;  // parallel to devices_
     quint64 generation_ = 0;             // of the last stream made

@@ -1,0 +1,39 @@
+#pragma once
+// A compressed MJPEG frame as FramePixels. The streaming thread decodes it at
+// the size the window shows it (DCT scaling) or not at all while nothing is
+// shown; whatever needs more (a larger view, a snapshot of the whole frame)
+// decodes it again at that size, on demand. The compressed data stays mapped
+// for the frame's life.
+
+#include "platform/VideoFrame.h"
+#include "platform/capture/GstHandle.h"
+
+#include <QImage>
+
+#include <memory>
+#include <mutex>
+
+class JpegFramePixels final : public FramePixels {
+public:
+    // Null when the sample's buffer cannot be mapped or holds no JPEG header.
+    // `decoded` is the frame already decoded at some scale, or null.
+    static std::shared_ptr<const JpegFramePixels> FromSample(GstRef<GstSample> sample, QImage decoded = QImage());
+
+    JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize, QImage decoded);
+    ~JpegFramePixels() override;
+    JpegFramePixels(const JpegFramePixels &) = delete;
+    JpegFramePixels &operator=(const JpegFramePixels &) = delete;
+
+    QSize Size() const override { return fullSize_; }
+    void ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &source) const override;
+
+private:
+    // A decoded picture from which `source` covers at least `size` pixels.
+    QImage PictureFor(QSize size, const QRect &source) const;
+
+    GstRef<GstSample> sample_;
+    GstMapInfo map_;
+    QSize fullSize_;
+    mutable std::mutex mutex_;
+    mutable QImage decoded_;  // guarded by mutex_: the largest decoding so far
+};
