@@ -59,11 +59,7 @@ void TfMain::FormCreate() {
     // command then reports why.
     RunGuarded([this] {
         CaptureGraph = CreateCaptureBackend(
-            [this](const VideoFrame &frame) {
-                // Frames to come are prepared for the size they are seen at.
-                CaptureGraph->SetDisplaySize(VideoWindow->SeenSize());
-                VideoWindow->SetFrame(frame);
-            },
+            [this](const VideoFrame &frame) { VideoWindow->SetFrame(frame); },
             [this](const QString &text) {
                 RunGuarded([&] {
                     StopVideo();
@@ -71,6 +67,11 @@ void TfMain::FormCreate() {
                 });
             });
         CaptureGraph->RefreshDevices();
+        // Frames are prepared for the size they are seen at, and not at all
+        // while nobody sees them.
+        VideoWindow->OnSeenSizeChanged([this](QSize seen) {
+            if (CaptureGraph) CaptureGraph->SetDisplaySize(seen);
+        });
     });
     ScalePercent = 100;
     ScreenshotDelay = 0;

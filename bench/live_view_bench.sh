@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Live-view benchmark: CPU time per displayed frame of Lensora showing "Virtual
-# Camera 1", against the bare pipeline with the same source, decoder and
-# conversion ending in ximagesink, at YUY2 1280x720 (10 fps) and MJPEG
-# 1920x1080 (30 fps), all under one Xvfb. A benchmark, not a test: the figures
-# depend on the machine and its load.
+# Live-view benchmark: CPU time per camera frame of Lensora showing "Virtual
+# Camera 1" at YUY2 1280x720 (10 fps) and MJPEG 1920x1080 (30 fps), at several
+# scales and minimized, against two references with the same source: the bare
+# pipeline with decoder and conversion ending in ximagesink (the full size),
+# and the source alone into fakesink (nothing decoded: the floor no viewer can
+# go below). All under one Xvfb with openbox (minimizing needs a window
+# manager). A benchmark, not a test: the figures depend on the machine and its
+# load.
 #
 #   bash bench/live_view_bench.sh [build-dir]        (default: build-bench)
 #
@@ -11,26 +14,28 @@
 # video/VideoWindow.cpp compiled in, and Lensora and the virtual cameras are
 # built there. Each run streams, waits for its first frame plus a warm-up, then
 # reads the process's CPU time (the sum of its threads' run time) and the X
-# server's at two moments a fixed stretch apart, and counts the frames shown
-# in between from the per-frame lines both sides print. The two sides and both
-# formats are interleaved, the order alternating by round; the script prints
-# medians and the ratio Lensora / bare.
+# server's at two moments a fixed stretch apart, and counts the camera frames
+# in between from the per-frame lines every side prints (Lensora's benchmark
+# build prints each frame it receives and each it paints). All cases are
+# interleaved, the order reversed every other round; the script prints each
+# round's figures, the medians and the ratios to both references.
 #
-# Knobs: LIVE_VIEW_RUNS (rounds, default 5), LIVE_VIEW_SECONDS (measured
+# Knobs: LIVE_VIEW_RUNS (rounds, default 3), LIVE_VIEW_SECONDS (measured
 # stretch, default 5), LIVE_VIEW_WARMUP (seconds after the first frame,
-# default 1), LIVE_VIEW_SCALE (Lensora's scale percent, default 100: the
-# picture at its own size, as ximagesink shows it).
+# default 1), LIVE_VIEW_CASES (which cases, default all: YUY2-100 YUY2-min
+# YUY2-bare YUY2-source MJPEG-100 MJPEG-50 MJPEG-25 MJPEG-min MJPEG-bare
+# MJPEG-source).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-bench}")
-runs=${LIVE_VIEW_RUNS:-5}
+runs=${LIVE_VIEW_RUNS:-3}
 stretch_s=${LIVE_VIEW_SECONDS:-5}
 warmup_s=${LIVE_VIEW_WARMUP:-1}
-scale=${LIVE_VIEW_SCALE:-100}
+read -r -a cases <<<"${LIVE_VIEW_CASES:-YUY2-100 YUY2-min YUY2-bare YUY2-source MJPEG-100 MJPEG-50 MJPEG-25 MJPEG-min MJPEG-bare MJPEG-source}"
 
 die() { echo "live_view_bench: $*" >&2; exit 1; }
-for tool in cmake ninja cc pkg-config Xvfb xdotool awk; do
+for tool in cmake ninja cc pkg-config Xvfb xdotool openbox awk; do
   command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"
 done
 
@@ -60,8 +65,10 @@ export GST_PLUGIN_PATH="$build/testcams"
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+wm_pid=
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -73,6 +80,12 @@ xvfb_pid=$!
 read -r -t 20 -u "$displayfd" display_number || die "Xvfb did not start"
 export DISPLAY=":$display_number"
 unset QT_QPA_PLATFORM
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
 
 # The program keeps its profile beside the executable, and the update check
 # at start-up must fail at once instead of waiting for the network.
@@ -130,10 +143,23 @@ stop_run() {   # stop_run <how: f10|term>
 
 results="$work/results.txt"   # case side frames seconds cpu_s xvfb_s
 
-# measure <case> <side> <log> <stop>: the stretch of the running app_pid.
+# Minimizes Lensora's window and waits until the window manager has.
+minimize() {
+  local window=
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || die "no Lensora window to minimize"
+  xdotool windowminimize --sync "$window"
+}
+
+# measure <case> <side> <log> <stop> [minimize]: the stretch of the running app_pid.
 measure() {
   local case_name=$1 side=$2 log=$3 how=$4 ta tb c1 x1 c2 x2
   wait_for_first_frame "$log" || return 1
+  if [ "${5:-}" = minimize ]; then minimize; fi
   sleep "$warmup_s"
   ta=$EPOCHREALTIME; c1=$(cpu_ns "$app_pid"); x1=$(cpu_ns "$xvfb_pid"); tb=$EPOCHREALTIME
   local t1="$ta $tb"
@@ -144,75 +170,96 @@ measure() {
   awk -v t1="$t1" -v t2="$ta $tb" -v c="$((c2 - c1))" -v x="$((x2 - x1))" \
       -v case_name="$case_name" -v side="$side" '
     BEGIN { split(t1, a, " "); split(t2, b, " "); from = (a[1] + a[2]) / 2; to = (b[1] + b[2]) / 2 }
-    / frame [0-9]+ (painted|shown) at / { if ($NF > from && $NF <= to) frames++ }
-    END { printf "%s %s %d %.3f %.4f %.4f\n", case_name, side, frames, to - from, c / 1e9, x / 1e9 }
+    / frame [0-9]+ (received|shown) at / { if ($NF > from && $NF <= to) frames++ }
+    / frame [0-9]+ painted at / { if ($NF > from && $NF <= to) painted++ }
+    END { printf "%s %s %d %.3f %.4f %.4f %d\n", case_name, side, frames, to - from, c / 1e9, x / 1e9, painted }
   ' "$log" | tee -a "$results" | awk '{
-    printf "  %-6s %-8s %4d frames in %.2f s (%5.1f fps)  %.2f ms CPU/frame, %.2f ms with Xvfb\n",
-      $1, $2, $3, $4, $3 / $4, $3 ? 1000 * $5 / $3 : 0, $3 ? 1000 * ($5 + $6) / $3 : 0 }'
+    printf "  %-13s %4d frames in %.2f s (%5.1f fps, %4d painted)  %.3f ms CPU/frame, %.3f ms with Xvfb\n",
+      $1, $3, $4, $3 / $4, $7, $3 ? 1000 * $5 / $3 : 0, $3 ? 1000 * ($5 + $6) / $3 : 0 }'
 }
 
-run_lensora() {   # run_lensora <case> <format text> <width> <height>
-  local log="$work/lensora.log" w h
+run_lensora() {   # run_lensora <case> <format text> <width> <height> <scale> [minimize]
+  local log="$work/lensora.log" w h scale=$5 how=f10
   w=$(( $3 * scale / 100 + 2 )); h=$(( $4 * scale / 100 + 40 ))   # picture at 1,1 under the menu bar
   rm -f "$work/Lensora.ini" "$log"
   "$work/Lensora" "-parameters=1=Virtual Camera 1&2=$2&3=$scale&7=$w&8=$h&9=0&10=0&11=1&12=0" \
     >/dev/null 2>"$log" &
   app_pid=$!
-  measure "$1" lensora "$log" f10
+  [ "${6:-}" = minimize ] && how=term   # a minimized window takes no key
+  measure "$1" lensora "$log" "$how" "${6:-}"
 }
 
-run_bare() {   # run_bare <case> <caps> <decoder element or empty>
-  local log="$work/bare.log" decoder=${3:+$3 ! }
+run_pipeline() {   # run_pipeline <case> <side> <source caps> <rest of the pipeline>
+  local log="$work/bare.log"
   rm -f "$log"
-  "$bare" "lensoratestcamsrc device=0 ! capsfilter caps=\"$2\" ! ${decoder}videoconvert ! video/x-raw,format=BGRx ! ximagesink name=sink sync=false" \
-    >/dev/null 2>"$log" &
+  "$bare" "lensoratestcamsrc device=0 ! capsfilter caps=\"$3\" ! $4" >/dev/null 2>"$log" &
   app_pid=$!
-  measure "$1" bare "$log" term
+  measure "$1" "$2" "$log" term
 }
 
-run_case() {   # run_case <case> <lensora first: 1|0>
-  local order=(lensora bare)
-  [ "$2" = 1 ] || order=(bare lensora)
-  for side in "${order[@]}"; do
-    # A run that ends by itself is reported and tried once more.
-    run_side "$1" "$side" || run_side "$1" "$side" || die "$1 $side ended early twice"
-  done
-}
+yuy2_text="Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits"
+yuy2_caps="video/x-raw,format=YUY2,width=1280,height=720,framerate=10/1"
+mjpeg_text="Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1920X1080, 24 bits"
+mjpeg_caps="image/jpeg,width=1920,height=1080,framerate=30/1"
+to_window="videoconvert ! video/x-raw,format=BGRx ! ximagesink name=sink sync=false"
 
-run_side() {   # run_side <case> <side>
-  case "$1.$2" in
-    YUY2.lensora)  run_lensora YUY2 "Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits" 1280 720 ;;
-    YUY2.bare)     run_bare YUY2 "video/x-raw,format=YUY2,width=1280,height=720,framerate=10/1" "" ;;
-    MJPEG.lensora) run_lensora MJPEG "Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1920X1080, 24 bits" 1920 1080 ;;
-    MJPEG.bare)    run_bare MJPEG "image/jpeg,width=1920,height=1080,framerate=30/1" jpegdec ;;
+run_case() {   # run_case <case>
+  case "$1" in
+    YUY2-100)     run_lensora "$1" "$yuy2_text" 1280 720 100 ;;
+    YUY2-min)     run_lensora "$1" "$yuy2_text" 1280 720 100 minimize ;;
+    YUY2-bare)    run_pipeline "$1" bare "$yuy2_caps" "$to_window" ;;
+    YUY2-source)  run_pipeline "$1" source "$yuy2_caps" "fakesink name=sink sync=false" ;;
+    MJPEG-100)    run_lensora "$1" "$mjpeg_text" 1920 1080 100 ;;
+    MJPEG-50)     run_lensora "$1" "$mjpeg_text" 1920 1080 50 ;;
+    MJPEG-25)     run_lensora "$1" "$mjpeg_text" 1920 1080 25 ;;
+    MJPEG-min)    run_lensora "$1" "$mjpeg_text" 1920 1080 100 minimize ;;
+    MJPEG-bare)   run_pipeline "$1" bare "$mjpeg_caps" "jpegdec ! $to_window" ;;
+    MJPEG-source) run_pipeline "$1" source "$mjpeg_caps" "fakesink name=sink sync=false" ;;
+    *) die "unknown case $1" ;;
   esac
 }
 
-echo "Live view against the bare pipeline: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming, Lensora at scale ${scale}%"
-echo "YUY2 = YUY2 1280x720 at 10 fps; MJPEG = MJPEG 1920x1080 at 30 fps (jpegdec); both end in BGRx"
+echo "Live view against the bare pipeline and the source alone: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming"
+echo "YUY2 = YUY2 1280x720 at 10 fps; MJPEG = MJPEG 1920x1080 at 30 fps; -N = Lensora at scale N%, -min = minimized,"
+echo "-bare = the pipeline decoding and converting into ximagesink at full size, -source = the source into fakesink"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 started=$SECONDS
 for round in $(seq 1 "$runs"); do
   echo "round $round"
-  run_case YUY2 $((round % 2))
-  run_case MJPEG $(((round + 1) % 2))
+  order=("${cases[@]}")
+  if [ $((round % 2)) = 0 ]; then
+    order=()
+    for ((i = ${#cases[@]} - 1; i >= 0; i--)); do order+=("${cases[i]}"); done
+  fi
+  for case_name in "${order[@]}"; do
+    # A run that ends by itself is reported and tried once more.
+    run_case "$case_name" || run_case "$case_name" || die "$case_name ended early twice"
+  done
 done
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg); measuring took $((SECONDS - started)) s"
 
 # --- medians -----------------------------------------------------------------------
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-per_frame() {   # per_frame <case> <side> <with Xvfb: 0|1>: median ms per frame
-  awk -v c="$1" -v s="$2" -v x="$3" '$1 == c && $2 == s && $3 > 0 { print 1000 * ($5 + x * $6) / $3 }' "$results" | median
+per_frame() {   # per_frame <case> <with Xvfb: 0|1>: median ms per camera frame
+  awk -v c="$1" -v x="$2" '$1 == c && $3 > 0 { print 1000 * ($5 + x * $6) / $3 }' "$results" | median
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2fx", a / b }'; }
 echo
-printf '%-6s  %-28s  %-28s  %s\n' "" "CPU ms/frame: Lensora" "bare (ximagesink)" "ratio"
-for case_name in YUY2 MJPEG; do
-  for with_x in 0 1; do
-    lensora=$(per_frame "$case_name" lensora "$with_x")
-    bare_ms=$(per_frame "$case_name" bare "$with_x")
-    label=$([ "$with_x" = 1 ] && echo "+Xvfb" || echo "")
-    awk -v c="$case_name$label" -v l="$lensora" -v b="$bare_ms" \
-      'BEGIN { printf "%-11s %-23.3f  %-28.3f  %.2fx\n", c, l, b, l / b }'
-  done
+printf '%-13s %12s %12s   %-9s %-9s   %s\n' "" "ms/frame" "+Xvfb" "/bare" "/source" "target"
+for case_name in "${cases[@]}"; do
+  format=${case_name%%-*}
+  own=$(per_frame "$case_name" 0); with_x=$(per_frame "$case_name" 1)
+  bare_x=$(per_frame "$format-bare" 1); source_x=$(per_frame "$format-source" 1)
+  case "$case_name" in
+    MJPEG-100) target="at most 0.8x bare" ;;
+    MJPEG-50)  target="at most 0.5x bare" ;;
+    MJPEG-25)  target="at most 0.35x bare" ;;
+    *-min)     target="at most 1.15x source" ;;
+    YUY2-100)  target="at most 1.0x bare" ;;
+    *)         target="" ;;
+  esac
+  printf '%-13s %12.3f %12.3f   %-9s %-9s   %s\n' "$case_name" "${own:-0}" "${with_x:-0}" \
+    "$(ratio "$with_x" "$bare_x")" "$(ratio "$with_x" "$source_x")" "$target"
 done
-echo "(medians of $runs runs; the process's own CPU, and with the X server's CPU added; target: Lensora at most 1.0x)"
+echo "(medians of $runs runs: CPU ms per camera frame of the process alone, and with the X server's CPU added;"
+echo " the ratios use the figures with the X server)"

@@ -10,6 +10,7 @@
 #include "snapshots/PortalScreenshot.h"
 #include "snapshots/ShotNames.h"
 #include "video/Placement.h"
+#include "video/VideoWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -152,6 +153,10 @@ void TfMain::TakeShot(int i) {
     }
     case kVisibleOnWindow: {
         noPictureReasons[i] = QStringLiteral("the window could not be read");
+        // Nobody sees the window (minimized): its picture has not followed the
+        // stream, so it takes the camera's newest frame first.
+        if (VideoWindow->SeenSize().isEmpty() && CaptureGraph && CaptureGraph->IsRunning())
+            VideoWindow->SetFrame(CaptureGraph->NewestFrame());
         // What the client area shows at the panel's size, the video included
         // (flipped when the view is).
         QImage shot(VideoBox->size(), QImage::Format_RGB888);

@@ -72,6 +72,53 @@ vanish_probe (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
   return GST_PAD_PROBE_HANDLED;
 }
 
+/* The JPEG frame without its Huffman table segments (DHT, FF C4) before the
+ * scan, as many webcams send MJPEG. */
+static GstBuffer *
+without_huffman_tables (GstBuffer * frame)
+{
+  GstMapInfo map;
+  if (!gst_buffer_map (frame, &map, GST_MAP_READ))
+    return gst_buffer_ref (frame);
+  GByteArray *out = g_byte_array_sized_new (map.size);
+  gsize i = 2;
+  g_byte_array_append (out, map.data, MIN (map.size, 2));
+  while (i + 4 <= map.size && map.data[i] == 0xff && map.data[i + 1] != 0xda) {
+    const gsize length = 2 + ((gsize) map.data[i + 2] << 8 | map.data[i + 3]);
+    if (map.data[i + 1] != 0xc4)
+      g_byte_array_append (out, map.data + i, MIN (length, map.size - i));
+    i += length;
+  }
+  if (i < map.size)
+    g_byte_array_append (out, map.data + i, map.size - i);
+  gst_buffer_unmap (frame, &map);
+  const gsize size = out->len;
+  GstBuffer *stripped = gst_buffer_new_wrapped (g_byte_array_free (out, FALSE), size);
+  gst_buffer_copy_into (stripped, frame, GST_BUFFER_COPY_METADATA, 0, -1);
+  return stripped;
+}
+
+/* Damages the replayed JPEG frames as the glitchy and garbled cameras do:
+ * a frame cut short keeps 60 % of its bytes. */
+static GstPadProbeReturn
+damage_probe (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  (void) pad;
+  const TestCamsCamSrc *self = user_data;
+  GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+  const gboolean glitchy = camera_of (self)->behaviour == TESTCAM_GLITCHY;
+  GstBuffer *damaged = glitchy ? without_huffman_tables (buffer) : gst_buffer_ref (buffer);
+  if (!glitchy || GST_BUFFER_OFFSET (buffer) % 4 == 3) {
+    GstBuffer *cut = gst_buffer_copy_region (damaged, GST_BUFFER_COPY_ALL, 0,
+        gst_buffer_get_size (damaged) * 6 / 10);
+    gst_buffer_unref (damaged);
+    damaged = cut;
+  }
+  gst_buffer_unref (buffer);
+  GST_PAD_PROBE_INFO_DATA (info) = damaged;
+  return GST_PAD_PROBE_OK;
+}
+
 /* videotestsrc ! capsfilter, the marker painted after the filter. */
 static GstElement *
 build_raw (TestCamsCamSrc * self, GstCaps * caps)
@@ -154,6 +201,9 @@ build (TestCamsCamSrc * self)
     self->first_pts = GST_CLOCK_TIME_NONE;
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, vanish_probe, self, NULL);
   }
+  if (jpeg && (camera_of (self)->behaviour == TESTCAM_GLITCHY
+          || camera_of (self)->behaviour == TESTCAM_GARBLED))
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, damage_probe, self, NULL);
   GST_INFO_OBJECT (self, "built for %" GST_PTR_FORMAT, wanted);
   self->built = TRUE;
   return TRUE;

@@ -87,6 +87,15 @@ static const TestCamDef CAMS[] = {
       "video/x-raw,format=YUY2,width=256,height=192,"
       "framerate=[ 0/1, 2147483647/1 ],colorimetry=bt601",
       YELLOW, TESTCAM_STREAMS},
+  /* MJPEG as cheap webcams send it: no Huffman tables in the frames (the
+   * standard ones apply), and now and then a frame cut short on the bus. */
+  {"glitchy-mjpeg", "Glitchy MJPEG Camera",
+      "image/jpeg,width=640,height=480,framerate=30/1",
+      RED, TESTCAM_GLITCHY},
+  /* A camera whose every frame arrives cut short. */
+  {"garbled-mjpeg", "Garbled MJPEG Camera",
+      "image/jpeg,width=640,height=480,framerate=30/1",
+      RED, TESTCAM_GARBLED},
   /* A depth camera whose only raw format GStreamer does not know. */
   {"unknown-format", "Virtual Depth Camera",
       "video/x-raw,format=Z16,width=640,height=480,framerate=30/1",

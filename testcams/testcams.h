@@ -14,7 +14,9 @@ typedef enum {
   TESTCAM_BROKEN,    /* refuses to open */
   TESTCAM_VANISHING, /* errors out after TESTCAM_VANISH_AFTER of streaming */
   TESTCAM_STALLING,  /* stops delivering after TESTCAM_VANISH_AFTER, saying nothing */
-  TESTCAM_HANGING    /* takes TESTCAM_HANG_FOR to open, then refuses */
+  TESTCAM_HANGING,   /* takes TESTCAM_HANG_FOR to open, then refuses */
+  TESTCAM_GLITCHY,   /* JPEG frames without Huffman tables, every 4th cut short */
+  TESTCAM_GARBLED    /* JPEG frames that are all cut short */
 } TestCamBehaviour;
 
 #define TESTCAM_HANG_FOR (8 * G_USEC_PER_SEC)

@@ -50,6 +50,66 @@ QSize VideoWindowWidget::SeenSize() const {
     return seen ? size() : QSize();
 }
 
+void VideoWindowWidget::OnSeenSizeChanged(std::function<void(QSize)> handler) {
+    seenSizeChanged_ = std::move(handler);
+    reportedSeenSize_ = SeenSize();
+    if (seenSizeChanged_) seenSizeChanged_(reportedSeenSize_);
+}
+
+void VideoWindowWidget::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    CheckSeenSizeSoon();
+}
+
+void VideoWindowWidget::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The top level's window and its widget tell of minimizing and exposure.
+    QWidget *top = window();
+    if (top->windowHandle() != nullptr && watchedWindow_ != top->windowHandle()) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        top->removeEventFilter(this);
+        watchedWindow_ = top->windowHandle();
+        watchedWindow_->installEventFilter(this);
+        if (top != this) top->installEventFilter(this);
+    }
+    CheckSeenSizeSoon();
+}
+
+void VideoWindowWidget::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    CheckSeenSizeSoon();
+}
+
+bool VideoWindowWidget::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        CheckSeenSizeSoon();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoWindowWidget::CheckSeenSizeSoon() {
+    if (checkPending_) return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(this, &VideoWindowWidget::CheckSeenSize, Qt::QueuedConnection);
+}
+
+void VideoWindowWidget::CheckSeenSize() {
+    checkPending_ = false;
+    const QSize seen = SeenSize();
+    if (seen == reportedSeenSize_) return;
+    // Seen again: the frames that came meanwhile were not painted.
+    if (reportedSeenSize_.isEmpty()) update();
+    reportedSeenSize_ = seen;
+    if (seenSizeChanged_) seenSizeChanged_(seen);
+}
+
 void VideoWindowWidget::ClearFrame() {
     frame_ = VideoFrame();
     picture_ = QImage();
@@ -121,11 +181,17 @@ bool VideoWindowWidget::PaintIntoTarget(QPainter &painter) {
     return true;
 }
 
-// The frame as an RGB32 picture of its own size, kept while the frame stays.
+// The frame as an RGB32 picture, kept while the frame and the widget's size
+// stay: of the widget's size when that is smaller (a scaled-down view need
+// not convert, or decode, the whole frame), else of the frame's own size.
 const QImage &VideoWindowWidget::Picture() {
-    if (pictureFrame_ != frame_.cacheKey()) {
-        if (picture_.size() != frame_.size()) picture_ = QImage(frame_.size(), QImage::Format_RGB32);
-        frame_.ConvertInto(picture_.bits(), picture_.bytesPerLine(), picture_.size());
+    const QSize full = frame_.size();
+    const QSize shown = !size().isEmpty() && size().width() <= full.width() && size().height() <= full.height()
+                            ? size()
+                            : full;
+    if (pictureFrame_ != frame_.cacheKey() || picture_.size() != shown) {
+        if (picture_.size() != shown) picture_ = QImage(shown, QImage::Format_RGB32);
+        frame_.ConvertInto(picture_.bits(), picture_.bytesPerLine(), shown);
         pictureFrame_ = frame_.cacheKey();
     }
     return picture_;

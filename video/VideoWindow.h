@@ -12,7 +12,10 @@
 #include "platform/VideoFrame.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QPainter;
 
@@ -32,6 +35,9 @@ public:
     // The widget's size while somebody can see it (it is visible and its
     // window is neither minimized nor hidden), else an empty size.
     QSize SeenSize() const;
+    // `handler` gets SeenSize() now and whenever it changes (a resize, the
+    // window minimized, hidden, shown or restored).
+    void OnSeenSizeChanged(std::function<void(QSize)> handler);
 
     // 1 mirrored left to right, 2 upside down, 3 both; any other value shows
     // the picture as delivered.
@@ -40,13 +46,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool PaintIntoTarget(QPainter &painter);
+    // Looks again once the events at hand are handled (a window's state and
+    // exposure change after the events that announce them).
+    void CheckSeenSizeSoon();
+    void CheckSeenSize();
     const QImage &Picture();
 
     VideoFrame frame_;
     int flipMode_ = 0;
     QImage picture_;          // the frame in RGB32, for painting it flipped or clipped
     qint64 pictureFrame_ = 0;  // the frame picture_ holds (VideoFrame::cacheKey)
+    std::function<void(QSize)> seenSizeChanged_;
+    QSize reportedSeenSize_;
+    bool checkPending_ = false;
+    QPointer<QObject> watchedWindow_;   // the top-level QWindow whose exposure is watched
 };

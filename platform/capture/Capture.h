@@ -108,8 +108,11 @@ public:
     // The size at which the window shows frames now (the picture's size, not
     // the visible part of it); empty while nothing is shown (the window
     // minimized or hidden). A back end may prepare frames for that size, such
-    // as decoding compressed frames no larger than needed, or not at all while
-    // nothing is shown; frames keep their full size and convert at any size.
+    // as decoding compressed frames no larger than needed; frames keep their
+    // full size and convert at any size. While nothing is shown the frame
+    // handler is not called (the newest frame is still kept for NewestFrame),
+    // and the newest frame is handed over as soon as a size is set again.
+    // Until the first call, frames are prepared whole and all handed over.
     virtual void SetDisplaySize(QSize size) = 0;
 
     // The newest frame of the running stream as a QImage::Format_RGB32

@@ -7,11 +7,19 @@ FrameSlot::FrameSlot(std::function<void()> requestCollect)
     : requestCollect_(std::move(requestCollect)) {}
 
 void FrameSlot::Offer(VideoFrame frame) {
+    Keep(std::move(frame));
+    if (!collectRequested_.exchange(true)) requestCollect_();
+}
+
+void FrameSlot::Keep(VideoFrame frame) {
     VideoFrame replaced;  // released outside the lock: that unmaps a buffer
-    {
-        QMutexLocker lock(&mutex_);
-        replaced = std::exchange(newest_, std::move(frame));
-    }
+    QMutexLocker lock(&mutex_);
+    replaced = std::exchange(newest_, std::move(frame));
+    lock.unlock();
+}
+
+void FrameSlot::AskToCollect() {
+    if (Newest().isNull()) return;
     if (!collectRequested_.exchange(true)) requestCollect_();
 }
 

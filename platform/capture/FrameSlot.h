@@ -17,8 +17,13 @@ public:
     // there (a queued call).
     explicit FrameSlot(std::function<void()> requestCollect);
 
-    // Streaming thread: keeps `frame` as the newest.
+    // Streaming thread: keeps `frame` as the newest and asks for a collect.
     void Offer(VideoFrame frame);
+    // Streaming thread: keeps `frame` as the newest without asking (nobody
+    // looks at the frames now; snapshots still take the newest).
+    void Keep(VideoFrame frame);
+    // Any thread: asks for a collect of the newest frame, if there is one.
+    void AskToCollect();
 
     // GUI thread, from the requested call: the newest frame (null when none),
     // and later frames may ask again.

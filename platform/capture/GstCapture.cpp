@@ -16,10 +16,10 @@
 #include "platform/capture/GstFormatList.h"
 #include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstHandle.h"
-#include "platform/capture/JpegDecode.h"
 #include "platform/capture/JpegFramePixels.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QObject>
@@ -29,9 +29,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -43,6 +45,18 @@ QString CannotOpenText(const QString &device, const QString &reason) {
 QString StreamFailedText(const QString &device, const QString &reason) {
     return QStringLiteral("The video stream of \"%1\" failed: %2").arg(device, reason);
 }
+
+#ifdef LENSORA_BENCH_FRAME_COUNTER
+// Benchmark builds only (bench/live_view_bench.sh): one stderr line per frame
+// the camera delivered, with its wall-clock time, so that the script measures
+// CPU per camera frame also while nothing is painted.
+void CountReceivedFrame() {
+    static std::atomic<long long> count{0};
+    const long long nowUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+    std::fprintf(stderr, "lensora-bench: frame %lld received at %lld.%06lld\n", ++count, nowUs / 1000000,
+                 nowUs % 1000000);
+}
+#endif
 
 // How long a start may take before the window gets on without it: a source
 // waiting for a device that is gone (pipewiresrc waits 30 s) must not freeze it.
@@ -181,13 +195,11 @@ public:
     GstElement *Pipeline() const { return pipeline_.get(); }
 
     // The size the window shows frames at; empty while nothing is shown.
+    // Shown again, the window gets the newest frame at once.
     void SetDisplaySize(QSize size) {
-        displayWidth_ = size.isEmpty() ? 0 : size.width();
-        displayHeight_ = size.isEmpty() ? 0 : size.height();
+        const quint64 packed = size.isEmpty() ? kNotShown : quint64(size.width()) << 32 | quint32(size.height());
+        if (displaySize_.exchange(packed) == kNotShown && packed != kNotShown) frames_.AskToCollect();
     }
-
-    // MJPEG frames that did not decode and were skipped.
-    int UndecodableFrames() const { return undecodable_.load(); }
 
     // The text for a start that failed with `result`.
     QString StartFailureText() const {
@@ -252,42 +264,48 @@ private:
         GstRef<GstSample> sample(gst_app_sink_pull_sample(sink), RefMode::Take);
         if (!sample) return GST_FLOW_FLUSHING;
         self->lastFrameMs_ = NowMs();
+#ifdef LENSORA_BENCH_FRAME_COUNTER
+        CountReceivedFrame();
+#endif
         sample = WithMemoryOfOurOwn(std::move(sample));
         if (!sample) return GST_FLOW_OK;
         const GstCaps *caps = gst_sample_get_caps(sample.get());
         if (caps != nullptr && gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg")) {
             self->OfferJpeg(std::move(sample));
         } else if (auto pixels = GstFramePixels::FromSample(std::move(sample))) {
-            self->frames_.Offer(VideoFrame(std::move(pixels)));
+            self->Deliver(VideoFrame(std::move(pixels)));
         }
         return GST_FLOW_OK;
     }
 
-    // Streaming thread. Decoded at the size shown, or not at all while
-    // nothing is shown; a frame that does not decode is skipped and the last
-    // good one stays.
-    void OfferJpeg(GstRef<GstSample> sample) {
-        const QSize shown(displayWidth_.load(), displayHeight_.load());
-        QImage decoded;
-        bool good = true;
-        if (!shown.isEmpty()) {
-            GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-            GstMapInfo map;
-            if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                decoded = DecodeJpeg(map.data, map.size, shown);
-                gst_buffer_unmap(buffer, &map);
-            }
-            good = !decoded.isNull();
+    // Where frames are shown: never told, nowhere, or at a size.
+    static constexpr quint64 kNeverTold = ~quint64(0);
+    static constexpr quint64 kNotShown = 0;
+
+    // Streaming thread. While nothing is shown the GUI thread is not woken:
+    // the frame is only kept for snapshots.
+    void Deliver(VideoFrame frame) {
+        if (displaySize_.load() != kNotShown) {
+            frames_.Offer(std::move(frame));
+        } else {
+            frames_.Keep(std::move(frame));
         }
-        std::shared_ptr<const JpegFramePixels> pixels;
-        if (good) pixels = JpegFramePixels::FromSample(std::move(sample), std::move(decoded));
+    }
+
+    // Streaming thread. Decoded at the size shown, or not at all while
+    // nothing is shown; a frame that does not decode is skipped (the last
+    // good one stays), and only a stream of nothing else is reported.
+    void OfferJpeg(GstRef<GstSample> sample) {
+        const quint64 shown = displaySize_.load();
+        std::shared_ptr<const JpegFramePixels> pixels = JpegFramePixels::FromSample(std::move(sample));
         const qint64 now = NowMs();
-        if (pixels) {
+        // Never told where frames are shown: whole, as a decoder element would.
+        const QSize atLeast = shown == kNeverTold ? QSize() : QSize(int(shown >> 32), int(shown & 0xffffffffu));
+        if (pixels && (shown == kNotShown || pixels->Prepare(atLeast))) {
             lastDecodedMs_ = now;
-            frames_.Offer(VideoFrame(std::move(pixels)));
+            Deliver(VideoFrame(std::move(pixels)));
             return;
         }
-        ++undecodable_;
         qint64 expected = 0;
         lastDecodedMs_.compare_exchange_strong(expected, now);  // failing from the start counts from now
         if (now - lastDecodedMs_.load() >= kUndecodableMs) {
@@ -337,9 +355,7 @@ private:
     FrameSlot frames_;
     std::atomic<qint64> lastFrameMs_{0};  // of the newest frame; 0 before the first
     std::atomic<qint64> lastDecodedMs_{0};  // of the newest JPEG frame that decoded
-    std::atomic<int> undecodable_{0};
-    std::atomic<int> displayWidth_{0};
-    std::atomic<int> displayHeight_{0};
+    std::atomic<quint64> displaySize_{kNeverTold};   // width << 32 | height, or one of the two above
     qint64 frameIntervalMs_ = 0;
     mutable std::mutex failureMutex_;
     bool failed_ = false;     // guarded by failureMutex_
@@ -460,7 +476,7 @@ public:
             });
         const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
         stream->Build(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
-        stream->SetDisplaySize(displaySize_);
+        if (displaySize_) stream->SetDisplaySize(*displaySize_);
         RunWithinBound(stream);
         stream_ = std::move(stream);
         streamGeneration_ = generation;
@@ -575,7 +591,7 @@ private:
         });
     std::unique_ptr<GstDeviceWatch> watch_;  // from the first stream on
     QSet<QString> removedDevices_;           // identities gone since the last reading
-    QSize displaySize_;                      // where frames are shown; empty: nowhere
+    std::optional<QSize> displaySize_;       // where frames are shown; empty: nowhere
     std::vector<CaptureDevice> devices_;
     std::vector<DeviceSource> sources_;  // parallel to devices_
     quint64 generation_ = 0;             // of the last stream made

@@ -4,7 +4,9 @@
 
 #include <libyuv.h>
 
-std::shared_ptr<const JpegFramePixels> JpegFramePixels::FromSample(GstRef<GstSample> sample, QImage decoded) {
+#include <algorithm>
+
+std::shared_ptr<const JpegFramePixels> JpegFramePixels::FromSample(GstRef<GstSample> sample) {
     GstBuffer *buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
     GstMapInfo map;
     if (buffer == nullptr || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return nullptr;
@@ -13,23 +15,26 @@ std::shared_ptr<const JpegFramePixels> JpegFramePixels::FromSample(GstRef<GstSam
         gst_buffer_unmap(buffer, &map);
         return nullptr;
     }
-    return std::make_shared<JpegFramePixels>(std::move(sample), map, fullSize, std::move(decoded));
+    return std::make_shared<JpegFramePixels>(std::move(sample), map, fullSize);
 }
 
-JpegFramePixels::JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize, QImage decoded)
-    : sample_(std::move(sample)), map_(map), fullSize_(fullSize), decoded_(std::move(decoded)) {}
+JpegFramePixels::JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize)
+    : sample_(std::move(sample)), map_(map), fullSize_(fullSize) {}
 
 JpegFramePixels::~JpegFramePixels() { gst_buffer_unmap(gst_sample_get_buffer(sample_.get()), &map_); }
 
+bool JpegFramePixels::Prepare(QSize shown) const { return !PictureFor(shown, QRect(QPoint(0, 0), fullSize_)).isNull(); }
+
 QImage JpegFramePixels::PictureFor(QSize size, const QRect &source) const {
-    // The whole picture must be at least this large for `source` to cover `size`.
-    const QSize needed((static_cast<qint64>(size.width()) * fullSize_.width() + source.width() - 1) / source.width(),
-                       (static_cast<qint64>(size.height()) * fullSize_.height() + source.height() - 1) /
-                           source.height());
+    // The whole picture must be at least this large (up to its full size) for
+    // `source` to cover `size`.
+    const auto neededSide = [](int shown, int full, int part) {
+        return int(std::min<qint64>(full, (qint64(shown) * full + part - 1) / part));
+    };
+    const QSize needed(neededSide(size.width(), fullSize_.width(), source.width()),
+                       neededSide(size.height(), fullSize_.height(), source.height()));
     std::lock_guard lock(mutex_);
-    const bool enough = !decoded_.isNull() && (decoded_.width() >= std::min(needed.width(), fullSize_.width())) &&
-                        (decoded_.height() >= std::min(needed.height(), fullSize_.height()));
-    if (!enough) {
+    if (decoded_.isNull() || decoded_.width() < needed.width() || decoded_.height() < needed.height()) {
         QImage larger = DecodeJpeg(map_.data, map_.size, needed);
         if (larger.isNull()) return {};
         decoded_ = larger;
@@ -40,7 +45,12 @@ QImage JpegFramePixels::PictureFor(QSize size, const QRect &source) const {
 void JpegFramePixels::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &source) const {
     if (size.isEmpty() || source.isEmpty()) return;
     const QImage picture = PictureFor(size, source);
-    if (picture.isNull()) return;   // a frame that does not decode shows nothing new
+    if (picture.isNull()) {
+        // Only a frame nobody saw can get here (the live view skips frames
+        // that do not decode): a defined black rather than stale memory.
+        libyuv::ARGBRect(bits, static_cast<int>(bytesPerLine), 0, 0, size.width(), size.height(), 0xff000000u);
+        return;
+    }
     // `source` in the decoded picture's pixels (the whole pixels it touches).
     const qint64 pw = picture.width(), ph = picture.height();
     const qint64 fw = fullSize_.width(), fh = fullSize_.height();

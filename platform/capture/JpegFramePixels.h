@@ -1,9 +1,9 @@
 #pragma once
 // A compressed MJPEG frame as FramePixels. The streaming thread decodes it at
-// the size the window shows it (DCT scaling) or not at all while nothing is
+// the size the window shows it (DCT scaling), or not at all while nothing is
 // shown; whatever needs more (a larger view, a snapshot of the whole frame)
-// decodes it again at that size, on demand. The compressed data stays mapped
-// for the frame's life.
+// decodes it again at that size, on demand, once. The compressed data stays
+// mapped for the frame's life.
 
 #include "platform/VideoFrame.h"
 #include "platform/capture/GstHandle.h"
@@ -16,19 +16,24 @@
 class JpegFramePixels final : public FramePixels {
 public:
     // Null when the sample's buffer cannot be mapped or holds no JPEG header.
-    // `decoded` is the frame already decoded at some scale, or null.
-    static std::shared_ptr<const JpegFramePixels> FromSample(GstRef<GstSample> sample, QImage decoded = QImage());
+    static std::shared_ptr<const JpegFramePixels> FromSample(GstRef<GstSample> sample);
 
-    JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize, QImage decoded);
+    JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize);
     ~JpegFramePixels() override;
     JpegFramePixels(const JpegFramePixels &) = delete;
     JpegFramePixels &operator=(const JpegFramePixels &) = delete;
 
+    // Decodes the frame for showing it whole at `shown`; false when it does
+    // not decode.
+    bool Prepare(QSize shown) const;
+
     QSize Size() const override { return fullSize_; }
+    // A frame that does not decode gives black.
     void ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &source) const override;
 
 private:
-    // A decoded picture from which `source` covers at least `size` pixels.
+    // A decoded picture from which `source` covers at least `size` pixels;
+    // null when the frame does not decode.
     QImage PictureFor(QSize size, const QRect &source) const;
 
     GstRef<GstSample> sample_;

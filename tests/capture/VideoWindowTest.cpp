@@ -4,6 +4,7 @@
 
 #include "video/VideoWindow.h"
 
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +139,65 @@ TEST(VideoWindow, ConvertsALiveFrameStraightIntoItsPlace) {
                 if (qAbs(qGreen(shown.pixel(x, y)) - qGreen(drawn.pixel(x, y))) > 8) ++differing;
         EXPECT_LT(differing, 320 * 240 / 50) << format;
     }
+}
+
+// Frame pixels that count their conversions.
+class CountedPixels final : public FramePixels {
+public:
+    explicit CountedPixels(int *conversions) : conversions_(conversions) {}
+    QSize Size() const override { return {64, 48}; }
+    void ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &) const override {
+        ++*conversions_;
+        QImage(bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32).fill(kGreen);
+    }
+
+private:
+    int *conversions_;
+};
+
+// Minimized or hidden, the window converts no frame; shown again, it paints
+// the newest one at once.
+TEST(VideoWindow, ConvertsNothingWhileNobodySeesIt) {
+    QWidget window;
+    window.resize(64, 48);
+    auto *video = new VideoWindowWidget(&window);
+    video->resize(64, 48);
+    QList<QSize> reported;
+    video->OnSeenSizeChanged([&](QSize seen) { reported << seen; });
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return reported.size() == 2; }));
+    int conversions = 0;
+    auto frame = [&] { return VideoFrame(std::make_shared<CountedPixels>(&conversions)); };
+    video->SetFrame(frame());
+    EXPECT_EQ(video->SeenSize(), QSize(64, 48));
+    ASSERT_TRUE(WaitUntil([&] { return conversions > 0; }));
+
+    for (const bool minimize : {true, false}) {
+        SCOPED_TRACE(minimize ? "minimized" : "hidden");
+        if (minimize) {
+            window.showMinimized();
+        } else {
+            window.hide();
+        }
+        DrainEvents();
+        EXPECT_TRUE(video->SeenSize().isEmpty());
+        const int before = conversions;
+        for (int i = 0; i < 5; ++i) {
+            video->SetFrame(frame());
+            DrainEvents();
+        }
+        EXPECT_EQ(conversions, before);
+
+        const qint64 newest = video->Frame().cacheKey();
+        window.showNormal();
+        ASSERT_TRUE(WaitUntil([&] { return conversions > before; }));
+        EXPECT_EQ(video->Frame().cacheKey(), newest);
+        EXPECT_EQ(video->grab().toImage().pixel(10, 10), kGreen);
+    }
+    // Told at once, and at each change: whoever prepares frames knows when
+    // nobody looks.
+    EXPECT_EQ(reported, (QList<QSize>{QSize(), QSize(64, 48), QSize(), QSize(64, 48), QSize(), QSize(64, 48)}));
 }
 
 }  // namespace

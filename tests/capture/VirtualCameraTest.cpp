@@ -320,6 +320,105 @@ TEST_F(VirtualCameras, StallingCameraReportsOnceAndEndsStopped) {
                                   "The camera \"Stalling Camera\" stopped sending pictures.")});
 }
 
+// A back end whose frame handler only keeps the frame, so that nothing but the
+// test decides at which size an MJPEG frame is first converted.
+struct ShownAt {
+    explicit ShownAt(QSize size)
+        : backend(CreateCaptureBackend([this](const VideoFrame &frame) {
+                      newest = frame;
+                      ++frames;
+                  },
+                                       [this](const QString &text) { errors << text; })) {
+        backend->RefreshDevices();
+        backend->SetDisplaySize(size);
+    }
+    std::unique_ptr<CaptureBackend> backend;
+    VideoFrame newest;
+    int frames = 0;
+    QStringList errors;
+};
+
+// 1920x1080 MJPEG shown at 480x270 (the streaming thread decodes it at a
+// quarter of its size): the picture is the whole frame scaled down, upright,
+// and a snapshot of the same frame still has every pixel.
+TEST_F(VirtualCameras, MjpegShownSmallIsTheWholeFrameScaledDown) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    ShownAt shown(QSize(480, 270));
+    shown.backend->Start(camera1, 3);
+    ASSERT_TRUE(WaitUntil([&] { return shown.frames > 0; }));
+    const VideoFrame frame = shown.newest;
+    QImage small(480, 270, QImage::Format_RGB32);
+    frame.ConvertInto(small.bits(), small.bytesPerLine(), small.size());
+    const QImage whole = frame.ToImage();
+    ASSERT_EQ(whole.size(), QSize(1920, 1080));
+    EXPECT_EQ(MarkedCorners(small, IsRed), kTopLeftOnly);
+    const QImage reference = whole.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    long long difference = 0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb a = small.pixel(x, y), b = reference.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    EXPECT_LT(double(difference) / (3.0 * small.width() * small.height()), 3.0);
+    EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join('\n').toStdString();
+}
+
+// Frames without Huffman tables show; frames cut short on the bus are skipped
+// (never shown half grey) and never stop the stream.
+TEST_F(VirtualCameras, GlitchyMjpegShowsOnlyWholeFramesAndGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("glitchy-mjpeg"));
+    ShownAt shown(QSize(640, 480));
+    shown.backend->Start(backend.IndexOf(QStringLiteral("Glitchy MJPEG Camera")), 0);
+    int checked = 0;
+    // Past the 3 s after which a stream of bad frames only would be reported.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 4000) {
+        const int seen = shown.frames;
+        ASSERT_TRUE(WaitUntil([&] { return shown.frames > seen; }));
+        const QImage picture = shown.newest.ToImage();
+        // A cut frame decodes grey below the cut; the camera's ground is black.
+        const QRgb bottom = picture.pixel(picture.width() - 2, picture.height() - 2);
+        ASSERT_LT(qGray(bottom), 60) << "frame " << shown.frames << " is not whole";
+        EXPECT_EQ(MarkedCorners(picture, IsRed), kTopLeftOnly);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_TRUE(shown.backend->IsRunning());
+    DrainEvents();
+    EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join('\n').toStdString();
+}
+
+// A camera whose frames never decode: nothing shows, one error after a few
+// seconds, and the stream ends.
+TEST_F(VirtualCameras, MjpegThatNeverDecodesReportsOnceAndEndsStopped) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("garbled-mjpeg"));
+    ShownAt shown(QSize(640, 480));
+    shown.backend->Start(backend.IndexOf(QStringLiteral("Garbled MJPEG Camera")), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !shown.errors.isEmpty(); }, 15000));
+    EXPECT_FALSE(shown.backend->IsRunning());
+    DrainEvents();
+    EXPECT_EQ(shown.frames, 0);
+    EXPECT_EQ(shown.errors, QStringList{QStringLiteral(
+                                "The camera \"Garbled MJPEG Camera\" sends pictures that cannot be decoded.")});
+}
+
+// While nothing is shown nothing is decoded: a frame that turns out not to
+// decode when a snapshot takes it is black, not whatever memory held.
+TEST_F(VirtualCameras, AnUndecodableFrameTakenUnseenIsBlack) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("garbled-mjpeg"));
+    ShownAt shown{QSize()};
+    shown.backend->Start(backend.IndexOf(QStringLiteral("Garbled MJPEG Camera")), 0);
+    // Nobody looks: the frames are kept for snapshots, the handler not called.
+    QImage picture;
+    ASSERT_TRUE(WaitUntil([&] { return !(picture = shown.backend->NewestFrame()).isNull(); }));
+    EXPECT_EQ(shown.frames, 0);
+    ASSERT_EQ(picture.size(), QSize(640, 480));
+    for (int y = 0; y < picture.height(); y += 37)
+        for (int x = 0; x < picture.width(); x += 41) ASSERT_EQ(picture.pixel(x, y), 0xff000000u) << x << "," << y;
+}
+
 // A device that does not answer: the start gives up within its bound, the
 // window's events go on meanwhile, and other cameras stay usable.
 TEST_F(VirtualCameras, AStartThatHangsGivesUpAndKeepsTheWindowAnswering) {
