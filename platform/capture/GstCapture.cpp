@@ -29,9 +29,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -173,6 +173,9 @@ public:
         chain.push_back(MakeElement("capsfilter"));
         GstRef<GstCaps> caps(gst_caps_from_string(choice.caps.toUtf8().constData()), RefMode::Take);
         g_object_set(chain.back().get(), "caps", caps.get(), nullptr);
+        // Interlaced JPEG (rare) is decoded here, as deinterlacing needs raw frames.
+        if (choice.format.interlaced && choice.format.subType == QLatin1String("MJPG"))
+            chain.push_back(MakeElement("jpegdec"));
         if (choice.format.interlaced) {
             chain.push_back(MakeElement("deinterlace"));
             // One frame per frame: the default "all" doubles the rate.
