@@ -16,10 +16,13 @@ std::string Show(QSize size) { return std::to_string(size.width()) + "x" + std::
 // up), the smallest of those covering `atLeast`, else the whole.
 void CheckDecode(const uchar *data, std::size_t size, QSize atLeast) {
     const QSize full = JpegSize(data, size);
-    const QImage picture = DecodeJpeg(data, size, atLeast);
-    if (picture.isNull()) return;
-    FUZZ_CHECK(!full.isEmpty(), "a picture from data without a header: " + Show(picture.size()));
-    FUZZ_CHECK(picture.format() == QImage::Format_RGB32, "format " + std::to_string(picture.format()));
+    const GstRef<GstSample> sample = DecodeJpeg(data, size, atLeast);
+    if (!sample) return;
+    GstVideoInfo info;
+    FUZZ_CHECK(gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())), "a sample without video caps");
+    const QSize decoded(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    FUZZ_CHECK(!full.isEmpty(), "a picture from data without a header: " + Show(decoded));
+    FUZZ_CHECK(gst_buffer_get_size(gst_sample_get_buffer(sample.get())) >= info.size, "a buffer short of its planes");
     QSize expected = full;
     for (int denominator : {8, 4, 2}) {
         const QSize scaled((full.width() + denominator - 1) / denominator,
@@ -29,11 +32,16 @@ void CheckDecode(const uchar *data, std::size_t size, QSize atLeast) {
             break;
         }
     }
-    FUZZ_CHECK(picture.size() == expected, "decoded " + Show(picture.size()) + " of " + Show(full) +
+    FUZZ_CHECK(decoded == expected, "decoded " + Show(decoded) + " of " + Show(full) +
                                                " for at least " + Show(atLeast) + ", expected " + Show(expected));
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    gst_init(nullptr, nullptr);
+    return 0;
+}
 
 // The first two bytes give the size asked for (in steps of 8 pixels, 0: the
 // whole picture) and where a second, cut-short copy ends; the rest is the frame.

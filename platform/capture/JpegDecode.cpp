@@ -21,6 +21,8 @@ tjhandle Decoder() {
 struct Header {
     int width = 0;
     int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
 };
 
 // No camera sends larger frames (8192x8192); a header claiming more is taken
@@ -29,9 +31,8 @@ constexpr qint64 kMostPixels = qint64(1) << 26;
 
 bool ReadHeader(tjhandle decoder, const uchar *data, std::size_t size, Header &header) {
     if (decoder == nullptr || data == nullptr || size == 0) return false;
-    int subsampling = 0, colorspace = 0;
     return tjDecompressHeader3(decoder, data, static_cast<unsigned long>(size), &header.width, &header.height,
-                               &subsampling, &colorspace) == 0 &&
+                               &header.subsampling, &header.colorspace) == 0 &&
            header.width > 0 && header.height > 0 && qint64(header.width) * header.height <= kMostPixels;
 }
 
@@ -56,6 +57,20 @@ bool HarmlessWarning(tjhandle decoder) {
            std::strstr(tjGetErrorStr2(decoder), "extraneous bytes before marker") != nullptr;
 }
 
+// The raw format that holds the JPEG's planes as they are decoded; BGRx
+// (decoded with colour conversion) where no raw format matches.
+GstVideoFormat PlanesFormat(const Header &header) {
+    if (header.colorspace == TJCS_GRAY) return GST_VIDEO_FORMAT_GRAY8;
+    if (header.colorspace != TJCS_YCbCr) return GST_VIDEO_FORMAT_BGRx;
+    switch (header.subsampling) {
+    case TJSAMP_420: return GST_VIDEO_FORMAT_I420;
+    case TJSAMP_422: return GST_VIDEO_FORMAT_Y42B;
+    case TJSAMP_444: return GST_VIDEO_FORMAT_Y444;
+    case TJSAMP_411: return GST_VIDEO_FORMAT_Y41B;
+    default: return GST_VIDEO_FORMAT_BGRx;
+    }
+}
+
 }  // namespace
 
 QSize JpegSize(const uchar *data, std::size_t size) {
@@ -63,20 +78,41 @@ QSize JpegSize(const uchar *data, std::size_t size) {
     return ReadHeader(Decoder(), data, size, header) ? QSize(header.width, header.height) : QSize();
 }
 
-QImage DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast) {
+GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast) {
     tjhandle decoder = Decoder();
     Header header;
     if (!ReadHeader(decoder, data, size, header)) return {};
     const QSize scaled = ScaledSize(header, atLeast);
-    QImage picture(scaled, QImage::Format_RGB32);
-    if (picture.isNull()) return {};   // out of memory
-    // BGRX is Qt's RGB32 in memory on a little-endian machine; libjpeg-turbo
-    // fills X with 0xff. FASTDCT as GStreamer's jpegdec does by default;
-    // cameras send no progressive JPEG, so a flood of scans is not waited for.
-    const int flags = TJFLAG_FASTDCT | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(decoder, data, static_cast<unsigned long>(size), picture.bits(), scaled.width(),
-                      static_cast<int>(picture.bytesPerLine()), scaled.height(), TJPF_BGRX, flags) != 0 &&
-        !HarmlessWarning(decoder))
+    GstVideoInfo info;
+    if (!gst_video_info_set_format(&info, PlanesFormat(header), guint(scaled.width()), guint(scaled.height())))
         return {};
-    return picture;
+    info.colorimetry.range = GST_VIDEO_COLOR_RANGE_0_255;
+    info.colorimetry.matrix = GST_VIDEO_COLOR_MATRIX_BT601;
+    GstRef<GstBuffer> buffer(gst_buffer_new_allocate(nullptr, info.size, nullptr), RefMode::Take);
+    GstVideoFrame frame;
+    if (!buffer || !gst_video_frame_map(&frame, &info, buffer.get(), GST_MAP_WRITE)) return {};
+    // FASTDCT as GStreamer's jpegdec does by default; cameras send no
+    // progressive JPEG, so a flood of scans is not waited for.
+    const int flags = TJFLAG_FASTDCT | TJFLAG_LIMITSCANS;
+    const auto jpegSize = static_cast<unsigned long>(size);
+    int result = 0;
+    if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
+        // BGRx is 0xffRRGGBB words on a little-endian machine, as the window wants.
+        result = tjDecompress2(decoder, data, jpegSize, static_cast<uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                               scaled.width(), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), scaled.height(), TJPF_BGRX,
+                               flags);
+    } else {
+        unsigned char *planes[3] = {};
+        int strides[3] = {};
+        for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i) {
+            planes[i] = static_cast<uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
+            strides[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
+        }
+        result = tjDecompressToYUVPlanes(decoder, data, jpegSize, planes, scaled.width(), strides, scaled.height(),
+                                         flags);
+    }
+    gst_video_frame_unmap(&frame);
+    if (result != 0 && !HarmlessWarning(decoder)) return {};
+    GstRef<GstCaps> caps(gst_video_info_to_caps(&info), RefMode::Take);
+    return GstRef<GstSample>(gst_sample_new(buffer.get(), caps.get(), nullptr, nullptr), RefMode::Take);
 }

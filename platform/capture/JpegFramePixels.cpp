@@ -1,5 +1,6 @@
 #include "platform/capture/JpegFramePixels.h"
 
+#include "platform/capture/GstFramePixels.h"
 #include "platform/capture/JpegDecode.h"
 
 #include <libyuv.h>
@@ -23,9 +24,11 @@ JpegFramePixels::JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize
 
 JpegFramePixels::~JpegFramePixels() { gst_buffer_unmap(gst_sample_get_buffer(sample_.get()), &map_); }
 
-bool JpegFramePixels::Prepare(QSize shown) const { return !PictureFor(shown, QRect(QPoint(0, 0), fullSize_)).isNull(); }
+bool JpegFramePixels::Prepare(QSize shown) const {
+    return DecodedFor(shown, QRect(QPoint(0, 0), fullSize_)) != nullptr;
+}
 
-QImage JpegFramePixels::PictureFor(QSize size, const QRect &source) const {
+std::shared_ptr<const FramePixels> JpegFramePixels::DecodedFor(QSize size, const QRect &source) const {
     // The whole picture must be at least this large (up to its full size) for
     // `source` to cover `size`.
     const auto neededSide = [](int shown, int full, int part) {
@@ -34,30 +37,29 @@ QImage JpegFramePixels::PictureFor(QSize size, const QRect &source) const {
     const QSize needed(neededSide(size.width(), fullSize_.width(), source.width()),
                        neededSide(size.height(), fullSize_.height(), source.height()));
     std::lock_guard lock(mutex_);
-    if (decoded_.isNull() || decoded_.width() < needed.width() || decoded_.height() < needed.height()) {
-        QImage larger = DecodeJpeg(map_.data, map_.size, needed);
-        if (larger.isNull()) return {};
-        decoded_ = larger;
+    if (!decoded_ || decoded_->Size().width() < needed.width() || decoded_->Size().height() < needed.height()) {
+        GstRef<GstSample> sample = DecodeJpeg(map_.data, map_.size, needed);
+        std::shared_ptr<const FramePixels> larger = sample ? GstFramePixels::FromSample(std::move(sample)) : nullptr;
+        if (!larger) return nullptr;
+        decoded_ = std::move(larger);
     }
     return decoded_;
 }
 
 void JpegFramePixels::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &source) const {
     if (size.isEmpty() || source.isEmpty()) return;
-    const QImage picture = PictureFor(size, source);
-    if (picture.isNull()) {
+    const std::shared_ptr<const FramePixels> decoded = DecodedFor(size, source);
+    if (!decoded) {
         // Only a frame nobody saw can get here (the live view skips frames
         // that do not decode): a defined black rather than stale memory.
         libyuv::ARGBRect(bits, static_cast<int>(bytesPerLine), 0, 0, size.width(), size.height(), 0xff000000u);
         return;
     }
     // `source` in the decoded picture's pixels (the whole pixels it touches).
-    const qint64 pw = picture.width(), ph = picture.height();
+    const qint64 pw = decoded->Size().width(), ph = decoded->Size().height();
     const qint64 fw = fullSize_.width(), fh = fullSize_.height();
-    const int x0 = int(source.x() * pw / fw), y0 = int(source.y() * ph / fh);
-    const int x1 = int(std::min(pw, ((source.x() + source.width()) * pw + fw - 1) / fw));
-    const int y1 = int(std::min(ph, ((source.y() + source.height()) * ph + fh - 1) / fh));
-    const uchar *from = picture.constScanLine(y0) + x0 * 4;
-    libyuv::ARGBScale(from, static_cast<int>(picture.bytesPerLine()), x1 - x0, y1 - y0, bits,
-                      static_cast<int>(bytesPerLine), size.width(), size.height(), libyuv::kFilterNone);
+    const qint64 x0 = source.x() * pw / fw, y0 = source.y() * ph / fh;
+    const qint64 x1 = std::min(pw, ((source.x() + source.width()) * pw + fw - 1) / fw);
+    const qint64 y1 = std::min(ph, ((source.y() + source.height()) * ph + fh - 1) / fh);
+    decoded->ConvertInto(bits, bytesPerLine, size, QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)));
 }

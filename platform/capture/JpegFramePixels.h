@@ -8,8 +8,6 @@
 #include "platform/VideoFrame.h"
 #include "platform/capture/GstHandle.h"
 
-#include <QImage>
-
 #include <memory>
 #include <mutex>
 
@@ -32,13 +30,13 @@ public:
     void ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &source) const override;
 
 private:
-    // A decoded picture from which `source` covers at least `size` pixels;
-    // null when the frame does not decode.
-    QImage PictureFor(QSize size, const QRect &source) const;
+    // The frame decoded so that `source` covers at least `size` of its
+    // pixels; null when the frame does not decode.
+    std::shared_ptr<const FramePixels> DecodedFor(QSize size, const QRect &source) const;
 
     GstRef<GstSample> sample_;
     GstMapInfo map_;
     QSize fullSize_;
     mutable std::mutex mutex_;
-    mutable QImage decoded_;  // guarded by mutex_: the largest decoding so far
+    mutable std::shared_ptr<const FramePixels> decoded_;  // guarded by mutex_: the largest decoding so far
 };

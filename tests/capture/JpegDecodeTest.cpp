@@ -2,6 +2,7 @@
 // pictures it gives against the whole decode scaled down, frames without
 // Huffman tables, and data that must not decode.
 
+#include "platform/capture/GstFramePixels.h"
 #include "platform/capture/JpegDecode.h"
 
 #include <QImage>
@@ -50,7 +51,12 @@ Bytes Encode(const QImage &picture) {
     return bytes;
 }
 
-QImage Decode(const Bytes &bytes, QSize atLeast = QSize()) { return DecodeJpeg(bytes.data(), bytes.size(), atLeast); }
+// The decoded frame as the window gets it (RGB32), null when it does not decode.
+QImage Decode(const Bytes &bytes, QSize atLeast = QSize()) {
+    gst_init(nullptr, nullptr);
+    GstRef<GstSample> sample = DecodeJpeg(bytes.data(), bytes.size(), atLeast);
+    return sample ? VideoFrame(GstFramePixels::FromSample(std::move(sample))).ToImage() : QImage();
+}
 
 // The segments before the scan, without the Huffman tables (FF C4).
 Bytes WithoutHuffmanTables(const Bytes &jpeg) {
