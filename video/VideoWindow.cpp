@@ -52,8 +52,7 @@ QSize VideoWindowWidget::SeenSize() const {
 
 void VideoWindowWidget::OnSeenSizeChanged(std::function<void(QSize)> handler) {
     seenSizeChanged_ = std::move(handler);
-    reportedSeenSize_ = SeenSize();
-    if (seenSizeChanged_) seenSizeChanged_(reportedSeenSize_);
+    CheckSeenSizeSoon();
 }
 
 void VideoWindowWidget::resizeEvent(QResizeEvent *event) {

@@ -35,8 +35,9 @@ public:
     // The widget's size while somebody can see it (it is visible and its
     // window is neither minimized nor hidden), else an empty size.
     QSize SeenSize() const;
-    // `handler` gets SeenSize() now and whenever it changes (a resize, the
-    // window minimized, hidden, shown or restored).
+    // `handler` gets SeenSize() whenever it changes (a resize, the window
+    // minimized, hidden, shown or restored), from the first time the widget
+    // is seen on: a widget never shown reports nothing.
     void OnSeenSizeChanged(std::function<void(QSize)> handler);
 
     // 1 mirrored left to right, 2 upside down, 3 both; any other value shows

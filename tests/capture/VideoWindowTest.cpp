@@ -166,7 +166,7 @@ TEST(VideoWindow, ConvertsNothingWhileNobodySeesIt) {
     video->OnSeenSizeChanged([&](QSize seen) { reported << seen; });
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    ASSERT_TRUE(WaitUntil([&] { return reported.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return reported.size() == 1; }));
     int conversions = 0;
     auto frame = [&] { return VideoFrame(std::make_shared<CountedPixels>(&conversions)); };
     video->SetFrame(frame());
@@ -195,9 +195,9 @@ TEST(VideoWindow, ConvertsNothingWhileNobodySeesIt) {
         EXPECT_EQ(video->Frame().cacheKey(), newest);
         EXPECT_EQ(video->grab().toImage().pixel(10, 10), kGreen);
     }
-    // Told at once, and at each change: whoever prepares frames knows when
+    // Told once seen, and at each change: whoever prepares frames knows when
     // nobody looks.
-    EXPECT_EQ(reported, (QList<QSize>{QSize(), QSize(64, 48), QSize(), QSize(64, 48), QSize(), QSize(64, 48)}));
+    EXPECT_EQ(reported, (QList<QSize>{QSize(64, 48), QSize(), QSize(64, 48), QSize(), QSize(64, 48)}));
 }
 
 }  // namespace

@@ -196,7 +196,10 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
     // Each shot's own reason, not one guessed from the mode at the end.
     SetParamInt(3, -10);
     fMain->ApplyParameters();
-    StartView();
+    // A picture of no size is seen by nobody: the window gets no frames, the
+    // camera still has them.
+    fMain->acStartExecute();
+    ASSERT_TRUE(WaitUntil([] { return !fMain->CaptureGraph->NewestFrame().isNull(); }));
     SetParamInt(15, 3);
     SetParamInt(20, 1);
     errors.clear();
