@@ -196,10 +196,9 @@ timer_while_stopped)
   # The timer fires while the view is stopped: nothing is taken, the program
   # stays, and the title does not announce a shot (it does only when one is
   # taken). The camera is chosen, so only the stopped view keeps the shot away.
-  # With the view stopped the timer's firing shows nothing, so the test
-  # watches for what a wrong one would show (a shot, the title of a timed
-  # run, the program ending) from the window's showing until well after the
-  # timer's 300 ms, failing at the first sign.
+  # The firing itself shows nothing: the case watches for any sign of a wrong
+  # one (a shot, a changed title, the program ending) from the window's
+  # showing until 1.3 s after, well past the timer's 300 ms.
   start_lensora -screenshot=300 "-parameters=$camera&15=0&19=$work/shot_*"
   wait_for_window
   shown_at=$(now)

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -62,7 +63,7 @@ bool ReadLuminanceTable(const char *path, std::array<int, 64> &table) {
     errors.manager.error_exit = [](j_common_ptr common) {
         std::longjmp(reinterpret_cast<JpegErrors *>(common->err)->jump, 1);
     };
-    bool read = false;
+    volatile bool read = false;   // kept across the longjmp
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
         jpeg_stdio_src(&info, file);
@@ -77,7 +78,8 @@ bool ReadLuminanceTable(const char *path, std::array<int, 64> &table) {
     return read;
 }
 
-// 1..100, or 0 when the table is no scaling of the example table.
+// 1..100; 0 when the table is no scaling of the example table, -1 when the
+// file cannot be read.
 int JpegQualityOf(const QString &path) {
     std::array<int, 64> table{};
     if (!ReadLuminanceTable(QFile::encodeName(path).constData(), table)) return -1;
