@@ -132,6 +132,27 @@ make_unreadable() {   # make_unreadable <file>: for the user the program runs as
 }
 settings_profile='[TApplication.FormSettings]\r\nParameterCount=26\r\n'
 
+# Waits for the program's windows other than its main window (a popup menu)
+# to be shown or gone: wait_for_other_window <shown|gone>.
+wait_for_other_window() {
+  local others
+  for _ in $(seq 1 100); do
+    others=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" || true)
+    case "$1" in
+    shown) [ -n "$others" ] && return 0 ;;
+    gone) [ -z "$others" ] && return 0 ;;
+    esac
+    sleep 0.05
+  done
+  fail "no other window of Lensora is $1"
+}
+
+# Seconds since the epoch, and whether that moment lies more than <ms> ago.
+now() { date +%s.%N; }
+over_since() {   # over_since <seconds since the epoch> <ms>
+  awk -v since="$1" -v ms="$2" -v now="$(now)" 'BEGIN { exit !((now - since) * 1000 > ms) }'
+}
+
 press() {   # press <window id> <key>
   xdotool windowfocus --sync "$1"
   xdotool key "$2"
@@ -175,13 +196,21 @@ timer_while_stopped)
   # The timer fires while the view is stopped: nothing is taken, the program
   # stays, and the title does not announce a shot (it does only when one is
   # taken). The camera is chosen, so only the stopped view keeps the shot away.
+  # The firing itself shows nothing: the case watches for any sign of a wrong
+  # one (a shot, a changed title, the program ending) from the window's
+  # showing until 1.3 s after, well past the timer's 300 ms.
   start_lensora -screenshot=300 "-parameters=$camera&15=0&19=$work/shot_*"
   wait_for_window
-  sleep 1.5
-  kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended"
-  expect_shots 0
-  title=$(xdotool getwindowname "$window")
-  case "$title" in "Make Screenshot and quit"*) fail "the title announces a shot: $title" ;; esac
+  shown_at=$(now)
+  shown_title=$(xdotool getwindowname "$window")
+  case "$shown_title" in "Make Screenshot and quit"*) fail "the title announces a shot at once" ;; esac
+  until over_since "$shown_at" 1300; do
+    kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended"
+    expect_shots 0
+    title=$(xdotool getwindowname "$window")
+    [ "$title" = "$shown_title" ] || fail "the title changed to \"$title\""
+    sleep 0.05
+  done
   press "$window" F10
   wait_for_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code"
@@ -189,9 +218,9 @@ timer_while_stopped)
 profile_roundtrip)
   # A profile choosing the camera; overrides for this run; bounds saved on exit.
   printf '[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem2=Virtual Camera 1\r\nUnknown=kept\r\n' > "$work/Lensora.ini"
+  # The profile is applied, and the view started, before the window shows.
   start_lensora '-parameters=3=50&11=1'
   wait_for_window
-  sleep 1
   press "$window" F10
   wait_for_exit
   [ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$work/stderr.log")"
@@ -210,8 +239,9 @@ popup_shortcuts)
   wait_for_window
   press "$window" ctrl+6        # scale +10, an item's own shortcut
   xdotool mousemove --window "$window" 40 40 click 3   # the popup takes the commands
-  sleep 0.5
+  wait_for_other_window shown
   xdotool key Escape
+  wait_for_other_window gone
   press "$window" ctrl+6
   press "$window" ctrl+Right    # an action's shortcut: step right
   press "$window" F10

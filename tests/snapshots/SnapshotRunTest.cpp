@@ -11,16 +11,83 @@
 #include "video/VideoWindow.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
 #include <functional>
+#include <jpeglib.h>
 
 namespace {
+
+// ---- The quality a JPEG file was written at, read back from its luminance
+// quantization table: the IJG quality whose scaling of the example table of
+// the JPEG standard (Annex K, natural order) gives that table exactly.
+
+constexpr std::array<int, 64> kAnnexKLuminance = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,   //
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,   //
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,   //
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+// The IJG scaling, limited to baseline tables (at most 255).
+std::array<int, 64> ScaledTable(int quality) {
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    std::array<int, 64> table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = std::clamp((kAnnexKLuminance[i] * scale + 50) / 100, 1, 255);
+    return table;
+}
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+// The file's first quantization table, or false when it cannot be read. No
+// object with a destructor lives here: libjpeg leaves by longjmp.
+bool ReadLuminanceTable(const char *path, std::array<int, 64> &table) {
+    std::FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<JpegErrors *>(common->err)->jump, 1);
+    };
+    volatile bool read = false;   // kept across the longjmp
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        jpeg_read_header(&info, TRUE);
+        if (const JQUANT_TBL *luminance = info.quant_tbl_ptrs[0]) {
+            for (size_t i = 0; i < table.size(); ++i) table[i] = luminance->quantval[i];
+            read = true;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return read;
+}
+
+// 1..100; 0 when the table is no scaling of the example table, -1 when the
+// file cannot be read.
+int JpegQualityOf(const QString &path) {
+    std::array<int, 64> table{};
+    if (!ReadLuminanceTable(QFile::encodeName(path).constData(), table)) return -1;
+    for (int quality = 1; quality <= 100; ++quality) {
+        if (ScaledTable(quality) == table) return quality;
+    }
+    return 0;
+}
 
 class SnapshotRun : public RecordingWindowsFixture {
 protected:
@@ -113,6 +180,127 @@ TEST_F(SnapshotRun, AScaledFrameAtScaleZeroHasThePanelsSize) {
     ASSERT_EQ(Files().size(), 1);
     EXPECT_EQ(Read(Files()[0]).size(), fMain->VideoBox->size());
     EXPECT_EQ(fMain->VideoWindow->size(), fMain->VideoBox->size());
+}
+
+// Row 13 is the quality the file is written at, limited to 1..100.
+TEST_F(SnapshotRun, JpegShotsAreWrittenAtTheQualityOfRow13) {
+    StartView();
+    SetParamInt(14, 1);
+    SetParamInt(15, 0);
+    const struct {
+        int row13, quality;
+    } rows[] = {{0, 1}, {50, 50}, {100, 100}, {150, 100}, {75, 75}};
+    for (const auto &row : rows) {
+        SetParamText(18, QStringLiteral("'q%1'").arg(row.row13));
+        SetParamInt(13, row.row13);
+        Shoot();
+        const QString name = QStringLiteral("shot_q%1.jpg").arg(row.row13);
+        ASSERT_TRUE(Files().contains(name)) << row.row13;
+        EXPECT_EQ(JpegQualityOf(dir.filePath(name)), row.quality) << "row 13 = " << row.row13;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// Row 21 is a wait before each shot, the first and a single one included:
+// the stamps of shots written at once lie at least the wait apart, and a run
+// lasts at least the waits of all its shots.
+TEST_F(SnapshotRun, EachShotWaitsRow21First) {
+    StartView();
+    const int waitMs = 120;
+    SetParamInt(15, 0);
+    SetParamInt(21, waitMs);
+    SetParamText(18, QStringLiteral("YYYYMMDDHHNNSSZZZ"));
+    const struct {
+        int count, buffered;
+    } runs[] = {{1, 0}, {3, 0}, {3, 1}};
+    for (const auto &run : runs) {
+        for (const QString &name : Files()) QFile::remove(dir.filePath(name));
+        SetParamInt(20, run.count);
+        SetParamInt(22, run.buffered);
+        QElapsedTimer lasted;
+        lasted.start();
+        Shoot();
+        const qint64 lastedMs = lasted.elapsed();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        EXPECT_GE(lastedMs, run.count * waitMs) << run.count << " shots, buffered " << run.buffered;
+        if (run.buffered) continue;   // buffered writes follow each other at once
+        const QStringList names = Files();
+        ASSERT_EQ(names.size(), run.count);
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            const auto stamp = [](const QString &name) {
+                return QDateTime::fromString(name.mid(5, 17), QStringLiteral("yyyyMMddHHmmsszzz"));
+            };
+            const QDateTime earlier = stamp(names[i - 1]), later = stamp(names[i]);
+            ASSERT_TRUE(earlier.isValid() && later.isValid()) << names.join(u' ').toStdString();
+            EXPECT_GE(earlier.msecsTo(later), waitMs) << names.join(u' ').toStdString();
+        }
+    }
+}
+
+// A shot of the window shows the picture as the view flips it: the camera's
+// marker moves to the corner each flip takes it to.
+TEST_F(SnapshotRun, AWindowShotShowsEveryFlip) {
+    SetParamInt(3, 25);   // 160 x 120 at 1, 1: wholly inside the panel
+    SetParamInt(15, 1);
+    for (int flip : {0, 1, 2, 3, 5}) {
+        SetParamInt(12, flip);
+        fMain->ApplyParameters();
+        StartView();
+        ASSERT_GE(fMain->VideoBox->width(), 161);
+        ASSERT_GE(fMain->VideoBox->height(), 121);
+        SetParamText(18, QStringLiteral("'flip%1'").arg(flip));
+        Shoot();
+        const QString name = QStringLiteral("shot_flip%1.bmp").arg(flip);
+        ASSERT_TRUE(Files().contains(name)) << flip;
+        const QImage picture = Read(name).copy(1, 1, 160, 120);
+        const std::array<bool, 4> expected = {flip == 0 || flip == 5, flip == 1, flip == 2, flip == 3};
+        EXPECT_EQ(MarkedCorners(picture, IsRed), expected) << "flip " << flip;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// A buffered burst holds each shot's own frame until it is written, while the
+// camera goes on: before each shot the camera has delivered a newer frame, and
+// each file holds the picture its shot took (seen in memory right after it
+// was taken), not a later one.
+TEST_F(SnapshotRun, ABufferedBurstWritesEachShotsOwnFrame) {
+    StartView();
+    SetParamInt(15, 0);
+    SetParamInt(20, 4);
+    SetParamInt(22, 1);
+    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    std::map<int, QImage> taken;   // by shot number, deep copies
+    bool newerFrames = true;
+    QTimer watch;
+    AtEachEventPass(watch, [&] {
+        for (const auto &[number, slot] : fMain->ShotSlots) {
+            if (taken.count(number) || slot.shot.isNull()) continue;
+            taken[number] = slot.shot.convertToFormat(QImage::Format_RGB888).copy();
+            // The next shot comes from a newer frame.
+            const qint64 key = slot.frameKey;
+            newerFrames = newerFrames &&
+                          WaitUntil([&] { return fMain->CaptureGraph->NewestFrame().cacheKey() != key; }, 2000);
+        }
+    });
+    // Buffered writes follow each other at once; events that take 2 ms keep
+    // their stamps apart.
+    QTimer slowEvents;
+    AtEachEventPass(slowEvents, [] { QThread::msleep(2); });
+    Shoot();
+    watch.stop();
+    slowEvents.stop();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_TRUE(newerFrames) << "the camera delivered no newer frame";
+    const QStringList names = Files();
+    ASSERT_EQ(names.size(), 4);
+    ASSERT_EQ(taken.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const QImage written = Read(names[i]).convertToFormat(QImage::Format_RGB888);
+        EXPECT_TRUE(written == taken[i]) << names[i].toStdString() << " does not hold shot " << i << "'s frame";
+        if (i > 0) {
+            EXPECT_FALSE(taken[i] == taken[i - 1]) << "shots " << i - 1 << " and " << i << " hold one picture";
+        }
+    }
 }
 
 TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {

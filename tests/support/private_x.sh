@@ -29,7 +29,9 @@ stop_x() {
 # again; the program ended before doing anything.
 new_x_after_lost_display() {
   grep -q 'could not connect to display' "$work/stderr.log" 2>/dev/null && [ "$x_starts" -lt 3 ] || return 1
-  echo "no display; Xvfb log: $(cat "$work/xvfb.log"); starting again" >&2
+  # One line each time, so that the restarts can be counted in the logs.
+  echo "e2e: X display lost, restarting" >&2
+  sed 's/^/  Xvfb: /' "$work/xvfb.log" >&2
   stop_x
   start_x
 }

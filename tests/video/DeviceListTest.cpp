@@ -256,6 +256,59 @@ TEST_F(DeviceList, TheDisplayIsFlippedTheFramesAreNot) {
     }
 }
 
+// Row 12 is read when the parameters are applied and used when the view
+// starts: changed while the view runs, it shows neither then nor at a plain
+// restart, only once applied (which restarts the view here, row 11 being 1).
+TEST_F(DeviceList, AFlipChangedWhileRunningWaitsForTheNextApply) {
+    SetParamText(1, kCamera1);
+    SetParamText(2, kYuy2Vga);
+    SetParamInt(11, 1);
+    fMain->show();
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    ASSERT_TRUE(fMain->VideoRunning());
+    const auto shownCorners = [] {
+        EXPECT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+        return MarkedCorners(fMain->VideoWindow->grab().toImage(), IsRed);
+    };
+    ASSERT_EQ(shownCorners(), kTopLeftOnly);
+
+    SetParamInt(12, 1);
+    EXPECT_EQ(shownCorners(), kTopLeftOnly) << "while running";
+    fMain->acStart->trigger();
+    fMain->acStart->trigger();
+    ASSERT_TRUE(fMain->VideoRunning());
+    EXPECT_EQ(shownCorners(), kTopLeftOnly) << "restarted without an apply";
+
+    fMain->ApplyParameters();
+    ASSERT_TRUE(fMain->VideoRunning());
+    EXPECT_EQ(shownCorners(), (std::array<bool, 4>{false, true, false, false})) << "applied";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// The border toggle restarts a running view on the changed window: the
+// stream stops (the picture is gone) and runs again (a new frame shows).
+TEST_F(DeviceList, ABorderToggleRestartsARunningView) {
+    SetParamText(1, kCamera1);
+    SetParamText(2, kYuy2Vga);
+    fMain->show();
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    fMain->acStart->trigger();
+    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
+    for (bool sizeable : {false, true}) {
+        fMain->miDisplayFormBorders->trigger();
+        EXPECT_EQ(fMain->windowFlags().testFlag(Qt::FramelessWindowHint), !sizeable);
+        EXPECT_EQ(GetParamInt(16), sizeable ? 1 : 0);
+        EXPECT_TRUE(fMain->VideoWindow->Frame().isNull()) << "not restarted";
+        EXPECT_TRUE(fMain->VideoRunning());
+        EXPECT_TRUE(fMain->CaptureGraph->IsRunning());
+        EXPECT_TRUE(fMain->acScreenshot->isEnabled());
+        EXPECT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); })) << "no picture after the restart";
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
     AttachExtraCameras("broken,vanishing");
     // A camera that fails to open: its error once, and the next press stops.
