@@ -1,8 +1,8 @@
 #include "video/VideoWindow.h"
 
 #include <QPaintEngine>
-#include <QWindow>
 #include <QPainter>
+#include <QWindow>
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
 #include <chrono>
