@@ -343,28 +343,37 @@ qt_options_before_screenshot)
   expect_shots 1
   ;;
 wayland_xwayland_placement)
-  # With XWayland the program runs on X11: it places its window itself, and
-  # the rows keep the position from start to exit.
+  # With XWayland the program runs on X11 and places its window itself. The
+  # compositor puts its own decorations around it (their size is its theme's),
+  # so the check is that the rows move the window by exactly what they say,
+  # and that they keep their values from start to exit.
   start_weston lensora-e2e --xwayland
   wait_for_x_display
-  # A headless compositor has no seat, so no key reaches the window: a
-  # timed run ends it.
-  start_lensora "-parameters=$camera&11=1&15=0&9=200&10=150&19=$work/shot_*" -screenshot=3000
-  wait_for_window
-  at=
-  for _ in $(seq 1 50); do
-    window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
-    at=$( (xwininfo -id "$window" 2>/dev/null || true) | sed -n 's/^ *Absolute upper-left [XY]: *\([0-9-]*\).*/\1/p' | paste -sd,)
-    [ "$at" = 200,150 ] && break
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
+  positions=()
+  for at in 200,150 300,250; do
+    rm -f "$work/Lensora.ini"
+    # A headless compositor has no seat, so no key reaches the window: a
+    # timed run ends it.
+    start_lensora "-parameters=$camera&11=1&15=0&9=${at%,*}&10=${at#*,}&19=$work/shot_*" -screenshot=1500
+    wait_for_window
+    position=
+    for _ in $(seq 1 50); do
+      position=$( (xwininfo -id "$window" 2>/dev/null || true) |
+        sed -n 's/^ *Absolute upper-left [XY]: *\([0-9-]*\).*/\1/p' | paste -sd, -)
+      [ -n "$position" ] && break
+      sleep 0.1
+    done
+    wait_for_exit "$(timed_run_ticks 1500)"
+    expect_exit 0
+    [ -n "$position" ] || fail "rows at $at: the window's position could not be read"
+    positions+=("$position")
+    [ "$(profile_value ParameterItem10),$(profile_value ParameterItem11)" = "$at" ] ||
+      fail "started at $at, rows 9/10 are $(profile_value ParameterItem10),$(profile_value ParameterItem11)"
   done
-  wait_for_exit "$(timed_run_ticks 3000)"
-  expect_exit 0
-  echo "window at $at; rows 9/10 $(profile_value ParameterItem10),$(profile_value ParameterItem11)" >&2
-  [ "$at" = 200,150 ] || fail "the window is at $at, not at 200,150"
-  [ "$(profile_value ParameterItem10),$(profile_value ParameterItem11)" = 200,150 ] ||
-    fail "rows 9/10 are $(profile_value ParameterItem10),$(profile_value ParameterItem11)"
+  echo "window at ${positions[0]} for rows 200,150 and at ${positions[1]} for rows 300,250" >&2
+  moved=$(awk -v a="${positions[0]}" -v b="${positions[1]}" \
+    'BEGIN { split(a, p, ","); split(b, q, ","); print q[1] - p[1] "," q[2] - p[2] }')
+  [ "$moved" = 100,100 ] || fail "rows 100,100 apart moved the window by $moved"
   ;;
 wayland_native_position_kept)
   # Natively (no X display, or one that fails: native Wayland is the
