@@ -3,6 +3,7 @@
 #include "base/IntegerSyntax.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QWidget>
 
 IniPropStorage::IniPropStorage(QWidget *window, const QString &properties,
@@ -43,11 +44,14 @@ void IniPropStorage::Save() {
     const QString path = EffectiveFileName();
     IniFile ini = IniFile::Load(path);
     if (onSavingProperties) onSavingProperties(ini);
+    // A native Wayland client is never told where its window is: what Qt
+    // reports there is no position, and the stored one stays.
+    const bool placed = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     for (const QString &property : properties_) {
         int value = 0;
         if (property == u"Height") value = window_->height();
-        else if (property == u"Left") value = window_->x();
-        else if (property == u"Top") value = window_->y();
+        else if (property == u"Left" && placed) value = window_->x();
+        else if (property == u"Top" && placed) value = window_->y();
         else if (property == u"Width") value = window_->width();
         else continue;
         ini.SetValue(Section(), window_->objectName() + u'_' + property, QString::number(value));

@@ -5,6 +5,7 @@
 #include "app/AppWindows.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
+#include "platform/IniFile.h"
 #include "settings/SettingsMain.h"
 #include "support/WindowsFixture.h"
 
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWindow>
 
 namespace {
@@ -66,6 +69,22 @@ TEST_F(WaylandGeometry, PositionRowsKeepTheProfilesValues) {
     fMain->RecordBounds();   // what closing the window records
     EXPECT_EQ(GetParamInt(7), 500);
     ExpectPositionKept("closing");
+
+    // The window's own keys in the profile keep their position too, and
+    // follow the size.
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("wayland.ini"));
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TApplication.fMain]\r\nfMain_Left=200\r\nfMain_Top=150\r\n");
+    file.close();
+    fMain->ips.SetFileName(profile);
+    fMain->ips.Save();
+    const IniFile saved = IniFile::Load(profile);
+    const QString section = QStringLiteral("TApplication.fMain");
+    EXPECT_EQ(saved.Value(section, QStringLiteral("fMain_Left")), QStringLiteral("200"));
+    EXPECT_EQ(saved.Value(section, QStringLiteral("fMain_Top")), QStringLiteral("150"));
+    EXPECT_EQ(saved.Value(section, QStringLiteral("fMain_Width")), QStringLiteral("500"));
 }
 
 }  // namespace
