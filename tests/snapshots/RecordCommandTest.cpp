@@ -7,6 +7,8 @@
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"
 #include "capture/RecordedFile.h"
+#include "localization/CaptionSlots.h"
+#include "localization/Language.h"
 #include "support/ScopedRunMode.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
@@ -104,6 +106,25 @@ TEST_F(RecordCommand, F7RecordsTheRunningViewUnderAShotNameAndStopsWithAComplete
     EXPECT_TRUE(file.error.isEmpty()) << file;
     EXPECT_NEAR(file.containerSeconds, 1.2, 0.6) << file;
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// What the title shows before itself is no caption: the title's slot reads
+// and sets the usual title, and a stop restores the one set meanwhile.
+TEST_F(RecordCommand, TheTitleSlotIsTheUsualTitleWhileRecording) {
+    StartView();
+    ASSERT_NO_FATAL_FAILURE(Record());
+    SetLanguage(QStringLiteral("Fre"));
+    const QString french = fMain->UsualTitle();
+    EXPECT_TRUE(french.startsWith(QStringLiteral("Lensora ")));
+    EXPECT_TRUE(fMain->windowTitle().startsWith(kDot));
+    EXPECT_TRUE(fMain->windowTitle().endsWith(french));
+    QStringList captions;
+    CollectCaptions(fMain, captions);
+    EXPECT_EQ(captions[0], french);
+    EXPECT_EQ(fMain->acRecord->text(), QStringLiteral("Arrêter l'enregistrement"));
+    PressF7();
+    EXPECT_EQ(fMain->windowTitle(), french);
+    EXPECT_EQ(fMain->acRecord->text(), QStringLiteral("Enregistrer la vidéo"));
 }
 
 // Whatever stops the live view first completes the file.
