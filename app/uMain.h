@@ -263,7 +263,7 @@ private:
 
     enum class RecordState { Idle, Starting, Recording };
     RecordState recordState_ = RecordState::Idle;
-    QElapsedTimer recordingClock_;   // from the first frame in the file
+    QElapsedTimer recordingClock_;   // from the first frame recorded
     QTimer recordingTitleTimer_;     // the elapsed time in the title, each second
     QString usualTitle_;             // while the title shows the elapsed time
     bool recordRun_ = false;         // a -record= run waits for its recording

@@ -105,7 +105,7 @@ void TfMain::SetUsualTitle(const QString &title) {
 }
 
 void TfMain::StartRecordRun() {
-    // Its length counts from the first frame in the file; until then it
+    // Its length counts from the first frame recorded; until then it
     // bounds the wait for that frame.
     recordRun_ = true;
     recordRunTimer_.setSingleShot(true);

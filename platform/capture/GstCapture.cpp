@@ -1,11 +1,11 @@
 // The capture back end on GStreamer: devices and their formats from a
 // GstDeviceMonitor, and per running stream one pipeline
 //   device -> capsfilter -> tee -> [jpegdec] -> [deinterlace] -> appsink
-// whose raw frames reach the GUI thread through a FrameSlot. A recording
-// hangs a branch of its own on the tee while it runs (GstRecordingBranch); a
-// tee with one pad hands each buffer on as it is, at no cost to the view. They stay in the
+// whose raw frames reach the GUI thread through a FrameSlot. They stay in the
 // camera's format: the window converts them into its own pixels as it shows
 // them (one conversion per frame, where a videoconvert here would add a copy).
+// A recording hangs a branch of its own on the tee while it runs
+// (GstRecordingBranch); a tee with one pad hands each buffer on as it is.
 // A started device monitor tells a running stream that its device went away;
 // a stream that stops delivering frames is stopped too.
 

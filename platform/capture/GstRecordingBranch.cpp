@@ -117,10 +117,12 @@ void GstRecordingBranch::Build(GstCaps *caps) {
         throw LensoraError(CannotRecordText(
             path_, QStringLiteral("its format %1 cannot be recorded.").arg(QString::fromUtf8(text.get()))));
     }
+    // The recording starts with the first frame that enters it (the encoder's
+    // start-up comes after, and the file's times are the camera's anyway).
+    gst_pad_add_probe(queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER, &GstRecordingBranch::OnFirstFrame, this, nullptr);
     GstRef<GstPad> fileSink(gst_element_get_static_pad(file, "sink"), RefMode::Take);
-    gst_pad_add_probe(fileSink.get(),
-                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                      &GstRecordingBranch::OnFileData, this, nullptr);
+    gst_pad_add_probe(fileSink.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GstRecordingBranch::OnFileEvent, this,
+                      nullptr);
 }
 
 void GstRecordingBranch::Start() {
@@ -214,13 +216,16 @@ GstPadProbeReturn GstRecordingBranch::OnTeeData(GstPad *, GstPadProbeInfo *info,
     return self->failed_ ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
-// Streaming thread of the branch.
-GstPadProbeReturn GstRecordingBranch::OnFileData(GstPad *, GstPadProbeInfo *info, gpointer data) {
+// Streaming thread of the tee.
+GstPadProbeReturn GstRecordingBranch::OnFirstFrame(GstPad *, GstPadProbeInfo *, gpointer data) {
     auto *self = static_cast<GstRecordingBranch *>(data);
-    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        if (!self->firstFrameSeen_.exchange(true) && self->onFirstFrame_) self->onFirstFrame_();
-        return GST_PAD_PROBE_OK;
-    }
+    if (self->onFirstFrame_) self->onFirstFrame_();
+    return GST_PAD_PROBE_REMOVE;
+}
+
+// Streaming thread of the branch.
+GstPadProbeReturn GstRecordingBranch::OnFileEvent(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    auto *self = static_cast<GstRecordingBranch *>(data);
     if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
         {
             std::lock_guard lock(self->mutex_);

@@ -25,7 +25,7 @@ public:
     // Builds the branch for frames of `caps` writing `path`. Throws
     // LensoraError when an element is missing or the format cannot be
     // recorded. `onFirstFrame` runs once, on a streaming thread, when the
-    // first frame reaches the file.
+    // first frame enters the branch.
     GstRecordingBranch(GstElement *pipeline, GstElement *tee, GstCaps *caps, const QString &path,
                        std::function<void()> onFirstFrame);
     // Adds the branch to the pipeline, opens the file and links the branch to
@@ -63,7 +63,8 @@ public:
 private:
     void Build(GstCaps *caps);
     static GstPadProbeReturn OnTeeData(GstPad *, GstPadProbeInfo *info, gpointer data);
-    static GstPadProbeReturn OnFileData(GstPad *, GstPadProbeInfo *info, gpointer data);
+    static GstPadProbeReturn OnFirstFrame(GstPad *, GstPadProbeInfo *, gpointer data);
+    static GstPadProbeReturn OnFileEvent(GstPad *, GstPadProbeInfo *info, gpointer data);
     static GstPadProbeReturn OnTeeIdle(GstPad *, GstPadProbeInfo *, gpointer data);
 
     const QString path_;
@@ -75,7 +76,6 @@ private:
     GstRef<GstPad> binSink_;    // the bin's ghost sink pad
     bool inPipeline_ = false;
     std::atomic<bool> failed_{false};
-    std::atomic<bool> firstFrameSeen_{false};
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
