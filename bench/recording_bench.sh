@@ -8,7 +8,10 @@
 #   YUY2-bare   a bare pipeline doing the same: the capture shown through
 #               ximagesink and, through a tee, encoded with the same x264
 #               settings into a Matroska file
-# Targets: MJPEG-rec at most 1.1x MJPEG-live; YUY2-rec at most 1.1x YUY2-bare.
+#   TEE-none, TEE-one  the MJPEG capture decoded into fakesink, without and
+#               with the tee that Lensora's pipeline holds for recordings
+# Targets: MJPEG-rec at most 1.1x MJPEG-live; YUY2-rec at most 1.1x YUY2-bare;
+# TEE-one the same as TEE-none.
 # All under one Xvfb with openbox, the cases interleaved and their order
 # reversed every other round. A benchmark, not a test: the figures depend on
 # the machine and its load.
@@ -157,14 +160,19 @@ run_lensora() {   # run_lensora <case> <format text> <record: 0|1>
   fi
 }
 
-run_bare() {   # run_bare <case>
+run_bare() {   # run_bare <case> <pipeline>
   local log="$work/bare.log"
   rm -f "$log" "$work/bare.mkv"
-  "$bare" "lensoratestcamsrc device=0 ! capsfilter caps=\"video/x-raw,format=YUY2,width=1280,height=720,framerate=10/1\" ! tee name=t \
-t. ! queue max-size-buffers=8 leaky=downstream ! videoconvert ! video/x-raw,format={I420,NV12} ! $x264 ! matroskamux ! filesink location=$work/bare.mkv sync=false \
-t. ! videoconvert ! video/x-raw,format=BGRx ! ximagesink name=sink sync=false" >/dev/null 2>"$log" &
+  "$bare" "$2" >/dev/null 2>"$log" &
   app_pid=$!
   measure "$1" "$log" term
+}
+
+bare_recording="lensoratestcamsrc device=0 ! capsfilter caps=\"video/x-raw,format=YUY2,width=1280,height=720,framerate=10/1\" ! tee name=t \
+t. ! queue max-size-buffers=8 leaky=downstream ! videoconvert ! video/x-raw,format={I420,NV12} ! $x264 ! matroskamux ! filesink location=$work/bare.mkv sync=false \
+t. ! videoconvert ! video/x-raw,format=BGRx ! ximagesink name=sink sync=false"
+bare_decode() {   # bare_decode <element between capture and decoder, or empty>
+  echo "lensoratestcamsrc device=0 ! capsfilter caps=\"image/jpeg,width=1920,height=1080,framerate=30/1\" ! ${1:+$1 ! }jpegdec ! fakesink name=sink sync=false"
 }
 
 run_case() {
@@ -173,11 +181,13 @@ run_case() {
     MJPEG-rec) run_lensora "$1" "$mjpeg" 1 ;;
     YUY2-live) run_lensora "$1" "$yuy2" 0 ;;
     YUY2-rec) run_lensora "$1" "$yuy2" 1 ;;
-    YUY2-bare) run_bare "$1" ;;
+    YUY2-bare) run_bare "$1" "$bare_recording" ;;
+    TEE-none) run_bare "$1" "$(bare_decode '')" ;;
+    TEE-one) run_bare "$1" "$(bare_decode tee)" ;;
   esac
 }
 
-cases=(MJPEG-live MJPEG-rec YUY2-live YUY2-rec YUY2-bare)
+cases=(MJPEG-live MJPEG-rec YUY2-live YUY2-rec YUY2-bare TEE-none TEE-one)
 echo "Recording: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming; Lensora at scale 50%"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 started=$SECONDS
@@ -203,3 +213,5 @@ awk -v r="$(per_frame YUY2-rec)" -v b="$(per_frame YUY2-bare)" \
   'BEGIN { printf "YUY2 recording / bare pipeline:    %.2fx (target at most 1.1x)\n", r / b }'
 awk -v r="$(per_frame YUY2-rec)" -v l="$(per_frame YUY2-live)" \
   'BEGIN { printf "YUY2 recording / live view alone:  %.2fx (what encoding adds)\n", r / l }'
+awk -v t="$(per_frame TEE-one)" -v n="$(per_frame TEE-none)" \
+  'BEGIN { printf "a tee with one pad / none:         %.2fx (what the live view pays for it)\n", t / n }'

@@ -81,6 +81,8 @@ TEST_F(RecordCommand, F7RecordsTheRunningViewUnderAShotNameAndStopsWithAComplete
     const QString title = fMain->windowTitle();
     EXPECT_TRUE(fMain->miRecord->isEnabled());
     EXPECT_EQ(MenuItemCaption(fMain->miRecord), QStringLiteral("Record Video"));
+    QElapsedTimer recorded;
+    recorded.start();
     PressF7();
     PressF7();   // while the recording starts: ignored
     ASSERT_TRUE(WaitUntil(TitleShowsRecording));
@@ -93,6 +95,7 @@ TEST_F(RecordCommand, F7RecordsTheRunningViewUnderAShotNameAndStopsWithAComplete
                           3000))
         << fMain->windowTitle().toStdString();
     PressF7();
+    const double recordedSeconds = recorded.elapsed() / 1000.0;
     EXPECT_EQ(fMain->windowTitle(), title);
     EXPECT_EQ(MenuItemCaption(fMain->miRecord), QStringLiteral("Record Video"));
     EXPECT_TRUE(fMain->VideoRunning());
@@ -104,7 +107,9 @@ TEST_F(RecordCommand, F7RecordsTheRunningViewUnderAShotNameAndStopsWithAComplete
         << Files()[0].toStdString();
     const RecordedFile file = ReadRecording(dir.filePath(Files()[0]));
     EXPECT_TRUE(file.error.isEmpty()) << file;
-    EXPECT_NEAR(file.containerSeconds, 1.2, 0.6) << file;
+    // From the first frame to the stop: the title showed a second.
+    EXPECT_GE(file.containerSeconds, 1.0) << file;
+    EXPECT_LE(file.containerSeconds, recordedSeconds + 0.1) << file;
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
