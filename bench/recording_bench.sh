@@ -8,10 +8,10 @@
 #   YUY2-bare   a bare pipeline doing the same: the capture shown through
 #               ximagesink and, through a tee, encoded with the same x264
 #               settings into a Matroska file
-#   TEE-none, TEE-one  the MJPEG capture decoded into fakesink, without and
-#               with the tee that Lensora's pipeline holds for recordings
-# Targets: MJPEG-rec at most 1.1x MJPEG-live; YUY2-rec at most 1.1x YUY2-bare;
-# TEE-one the same as TEE-none.
+# Targets: MJPEG-rec at most 1.1x MJPEG-live; YUY2-rec at most 1.1x YUY2-bare.
+# Last, what the live view pays for the tee that its pipeline holds for
+# recordings, per buffer (fakesrc into fakesink with and without it): too
+# little to show in a per-frame figure of milliseconds.
 # All under one Xvfb with openbox, the cases interleaved and their order
 # reversed every other round. A benchmark, not a test: the figures depend on
 # the machine and its load.
@@ -22,7 +22,7 @@
 # video/VideoWindow.cpp, as bench/live_view_bench.sh does. Knobs:
 # RECORDING_BENCH_RUNS (rounds, default 3), RECORDING_BENCH_SECONDS (measured
 # stretch, default 5), RECORDING_BENCH_WARMUP (seconds after the first frame,
-# default 2).
+# default 2), RECORDING_BENCH_CASES (which cases, default all).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -171,9 +171,6 @@ run_bare() {   # run_bare <case> <pipeline>
 bare_recording="lensoratestcamsrc device=0 ! capsfilter caps=\"video/x-raw,format=YUY2,width=1280,height=720,framerate=10/1\" ! tee name=t \
 t. ! queue max-size-buffers=8 leaky=downstream ! videoconvert ! video/x-raw,format={I420,NV12} ! $x264 ! matroskamux ! filesink location=$work/bare.mkv sync=false \
 t. ! videoconvert ! video/x-raw,format=BGRx ! ximagesink name=sink sync=false"
-bare_decode() {   # bare_decode <element between capture and decoder, or empty>
-  echo "lensoratestcamsrc device=0 ! capsfilter caps=\"image/jpeg,width=1920,height=1080,framerate=30/1\" ! ${1:+$1 ! }jpegdec ! fakesink name=sink sync=false"
-}
 
 run_case() {
   case "$1" in
@@ -182,12 +179,10 @@ run_case() {
     YUY2-live) run_lensora "$1" "$yuy2" 0 ;;
     YUY2-rec) run_lensora "$1" "$yuy2" 1 ;;
     YUY2-bare) run_bare "$1" "$bare_recording" ;;
-    TEE-none) run_bare "$1" "$(bare_decode '')" ;;
-    TEE-one) run_bare "$1" "$(bare_decode tee)" ;;
   esac
 }
 
-cases=(MJPEG-live MJPEG-rec YUY2-live YUY2-rec YUY2-bare TEE-none TEE-one)
+read -r -a cases <<<"${RECORDING_BENCH_CASES:-MJPEG-live MJPEG-rec YUY2-live YUY2-rec YUY2-bare}"
 echo "Recording: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming; Lensora at scale 50%"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 started=$SECONDS
@@ -207,11 +202,23 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 per_frame() { awk -v c="$1" '$1 == c && $2 > 0 { print 1000 * $4 / $2 }' "$results" | median; }
 echo
 for case_name in "${cases[@]}"; do printf '%-11s %.3f ms CPU/frame (median)\n' "$case_name" "$(per_frame "$case_name")"; done
-awk -v r="$(per_frame MJPEG-rec)" -v l="$(per_frame MJPEG-live)" \
-  'BEGIN { printf "MJPEG recording / live view alone: %.2fx (target at most 1.1x)\n", r / l }'
-awk -v r="$(per_frame YUY2-rec)" -v b="$(per_frame YUY2-bare)" \
-  'BEGIN { printf "YUY2 recording / bare pipeline:    %.2fx (target at most 1.1x)\n", r / b }'
-awk -v r="$(per_frame YUY2-rec)" -v l="$(per_frame YUY2-live)" \
-  'BEGIN { printf "YUY2 recording / live view alone:  %.2fx (what encoding adds)\n", r / l }'
-awk -v t="$(per_frame TEE-one)" -v n="$(per_frame TEE-none)" \
-  'BEGIN { printf "a tee with one pad / none:         %.2fx (what the live view pays for it)\n", t / n }'
+echo
+ratio() {   # ratio <case> <reference case> <text> <note>: when both were measured
+  awk -v a="$(per_frame "$1")" -v b="$(per_frame "$2")" -v text="$3" -v note="$4" \
+    'BEGIN { if (a > 0 && b > 0) printf "%-36s %.2fx (%s)\n", text, a / b, note }'
+}
+ratio MJPEG-rec MJPEG-live "MJPEG recording / live view alone:" "target at most 1.1x"
+ratio YUY2-rec YUY2-bare "YUY2 recording / bare pipeline:" "target at most 1.1x"
+ratio YUY2-rec YUY2-live "YUY2 recording / live view alone:" "what encoding adds"
+
+# --- the tee's own cost ------------------------------------------------------------
+buffers=2000000
+tee_us() {   # tee_us <element or empty>: microseconds per buffer
+  local from=$EPOCHREALTIME
+  gst-launch-1.0 -q fakesrc num-buffers=$buffers ! ${1:+$1 !} fakesink sync=false >/dev/null
+  awk -v from="$from" -v to="$EPOCHREALTIME" -v n=$buffers 'BEGIN { print (to - from) * 1e6 / n }'
+}
+without=(); with=()
+for _ in 1 2 3; do without+=("$(tee_us '')"); with+=("$(tee_us tee)"); done
+awk -v a="$(printf '%s\n' "${with[@]}" | median)" -v b="$(printf '%s\n' "${without[@]}" | median)" \
+  'BEGIN { printf "a tee with one pad costs %.2f us per buffer (%.2f against %.2f, medians of 3)\n", a - b, a, b }'
