@@ -10,10 +10,15 @@
 
 #include <QAction>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 constexpr int kTitleTickMs = 1000;
 // A timed run whose recording has no frame by then ends as failed.
 constexpr int kRecordRunStartMs = 5000;
+// What a timer can count in milliseconds (24 days).
+constexpr int kLongestRecordRunSeconds = std::numeric_limits<int>::max() / 1000;
 
 // "● 00:12 — ", hours only when there are some.
 QString ElapsedPrefix(qint64 elapsedMs) {
@@ -55,7 +60,7 @@ void TfMain::RecordingStarted() {
     ShowRecordingTime();
     if (recordRun_) {
         recordRunTimer_.setSingleShot(true);
-        recordRunTimer_.start(RecordSeconds * 1000);
+        recordRunTimer_.start(std::min(RecordSeconds, kLongestRecordRunSeconds) * 1000);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/LensoraError.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -101,7 +102,7 @@ void GstRecordingBranch::Build(GstCaps *caps) {
     GstElement *file = chain.back().get();
     // No clock to wait for, and no preroll that would take the running
     // pipeline out of its state when the branch joins it.
-    g_object_set(file, "location", path_.toUtf8().constData(), "sync", FALSE, "async", FALSE, nullptr);
+    g_object_set(file, "location", QFile::encodeName(path_).constData(), "sync", FALSE, "async", FALSE, nullptr);
 
     bin_ = GstRef<GstElement>::Sink(gst_bin_new("lensora-recording"));
     for (const auto &element : chain) gst_bin_add(GST_BIN(bin_.get()), element.get());
@@ -185,7 +186,9 @@ bool GstRecordingBranch::Finish(int timeoutMs) {
 }
 
 bool GstRecordingBranch::Contains(GstObject *source) const {
-    return source != nullptr && bin_ && (source == GST_OBJECT(bin_.get()) || gst_object_has_as_ancestor(source, GST_OBJECT(bin_.get())));
+    if (source == nullptr || !bin_) return false;
+    GstObject *bin = GST_OBJECT(bin_.get());
+    return source == bin || gst_object_has_as_ancestor(source, bin);
 }
 
 bool GstRecordingBranch::NoteError(const QString &reason) {
