@@ -10,7 +10,9 @@ const QString kProfileKey = QStringLiteral("-profile=");
 const QString kScreenshotKey = QStringLiteral("-screenshot=");
 const QString kDelimitersKey = QStringLiteral("-delimiters=");
 const QString kParametersKey = QStringLiteral("-parameters=");
+const QString kRecordKey = QStringLiteral("-record=");
 constexpr int kInvalidScreenshotDelayMs = 3000;
+constexpr int kInvalidRecordSeconds = 10;
 }  // namespace
 
 CommandLineOptions ReadCommandLine(const QStringList &arguments) {
@@ -41,6 +43,10 @@ CommandLineOptions ReadCommandLine(const QStringList &arguments) {
         } else if (lower.contains(kParametersKey)) {
             options.parametersText = OptionValue(kParametersKey, argument);
             parametersSeen = true;
+        } else if (lower.contains(kRecordKey)) {
+            // Tested last: an argument that also holds an older key is that
+            // key's, as before.
+            options.recordSeconds = TryStrToInt(OptionValue(kRecordKey, argument)).value_or(kInvalidRecordSeconds);
         } else if (profileSeen && delimitersSeen && parametersSeen) {
             break;
         }

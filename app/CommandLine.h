@@ -19,9 +19,11 @@ struct CommandLineOptions {
     std::optional<int> screenshotDelayMs;   // the last "-screenshot=" (3000 when no integer)
     QString delimitersText;                 // the last "-delimiters="
     QString parametersText;                 // the last "-parameters="
+    std::optional<int> recordSeconds;       // the last "-record=" (10 when no integer)
 
-    // The screenshot-and-quit timer will be armed: the run ends by itself.
-    bool TimedRun() const { return screenshotDelayMs.value_or(0) >= 1; }
+    // The screenshot-and-quit timer will be armed, or a recording of set
+    // length made: the run ends by itself.
+    bool TimedRun() const { return screenshotDelayMs.value_or(0) >= 1 || recordSeconds.value_or(0) >= 1; }
     // A run that no person takes part in: a timed run, the device list or the
     // dump. Errors then go to standard error only.
     bool Unattended() const { return TimedRun() || listDevices || dumpLanguage; }

@@ -60,7 +60,9 @@ void TfMain::CreateActions() {
     acScreenshot = make("acScreenshot", "Screenshot", Qt::Key_F6);
     acAbout = make("acAbout", "About", Qt::Key_F1);
     acTopLeft = make("acTopLeft", "Top Left");
+    acRecord = make("acRecord", "Record Video", Qt::Key_F7);
     acScreenshot->setEnabled(false);
+    acRecord->setEnabled(false);
     acShowSettingsForm->setCheckable(true);
 
     connect(acStart, &QAction::triggered, this, Guarded(this, &TfMain::acStartExecute));
@@ -74,6 +76,7 @@ void TfMain::CreateActions() {
     connect(acScreenshot, &QAction::triggered, this, Guarded(this, &TfMain::acScreenshotExecute));
     connect(acAbout, &QAction::triggered, this, Guarded(this, &TfMain::acAboutExecute));
     connect(acTopLeft, &QAction::triggered, this, Guarded(this, &TfMain::acTopLeftExecute));
+    connect(acRecord, &QAction::triggered, this, Guarded(this, &TfMain::acRecordExecute));
 }
 
 void TfMain::CreateMenus() {
@@ -135,6 +138,7 @@ void TfMain::CreateMenus() {
     miSep = separator(m, "miSep");
     miStart = bound(m, "miStart", acStart);
     miScreenshot = bound(m, "miScreenshot", acScreenshot);
+    miRecord = bound(m, "miRecord", acRecord);
     miSep1 = separator(m, "miSep1");
     miVideo = submenu(m, "miVideo", "Video");
 
@@ -189,6 +193,8 @@ void TfMain::CreateMenus() {
     miStepRight = bound(miPosition, "miStepRight", acStepRight);
     miStepUp = bound(miPosition, "miStepUp", acStepUp);
     miStepDown = bound(miPosition, "miStepDown", acStepDown);
+    miAlwaysOnTop = item(miPosition, "miAlwaysOnTop", "Always on Top", QKeySequence(Qt::CTRL | Qt::Key_T));
+    miAlwaysOnTop->setCheckable(true);
 
     miRefreshDevicesList = bound(m, "miRefreshDevicesList", acRefresh);
     miDisplayFormBorders = item(m, "miDisplayFormBorders", "Display Form Borders");
@@ -218,6 +224,7 @@ void TfMain::CreateMenus() {
     connect(miResetSettingsOnly, &QAction::triggered, this, Guarded(this, &TfMain::miResetSettingsOnlyClick));
     connect(miResetProfile, &QAction::triggered, this, Guarded(this, &TfMain::miResetProfileClick));
     connect(miDisplayFormBorders, &QAction::triggered, this, Guarded(this, &TfMain::miDisplayFormBordersClick));
+    connect(miAlwaysOnTop, &QAction::triggered, this, Guarded(this, &TfMain::miAlwaysOnTopClick));
     connect(miNotDelete, &QAction::triggered, this, Guarded([this] { miNotDeleteClick(miNotDelete); }));
     connect(miSetLanguageFile, &QAction::triggered, this, Guarded(this, &TfMain::miSetLanguageFileClick));
     connect(miSetEnglish, &QAction::triggered, this, Guarded(this, &TfMain::miSetEnglishClick));

@@ -42,6 +42,7 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
         if (QFileInfo(path).isFile()) fMain->ProfileFileName = path;
     }
     if (options.screenshotDelayMs) fMain->ScreenshotDelay = *options.screenshotDelayMs;
+    if (options.recordSeconds) fMain->RecordSeconds = *options.recordSeconds;
 
     QChar pairSeparator = u'&';
     QChar valueSeparator = u'=';

@@ -30,7 +30,7 @@ int RunLensora(int argc, char **argv) {
     const PlatformChoice platform = ChoosePlatform(environment, arguments);
     if (platform.noDisplay) {
         std::fputs("Lensora: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); without one only "
-                   "-screenshot=, -list_devices and -dump_default_language can run.\n",
+                   "-screenshot=, -record=, -list_devices and -dump_default_language can run.\n",
                    stderr);
         return kExitNoDisplay;
     }

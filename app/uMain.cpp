@@ -47,6 +47,8 @@ TfMain::TfMain(QWidget *parent)
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
     connect(&Timer3, &QTimer::timeout, this, Guarded(this, &TfMain::Timer3Timer));
+    ips.onSavedProperties = [this](IniFile &ini) { SaveAlwaysOnTop(ini); };
+    ips.onRestoringProperties = [this](const IniFile &ini) { RestoreAlwaysOnTop(ini); };
 
     FormCreate();
 }
@@ -93,6 +95,8 @@ void TfMain::FormShow() {
     if (timer3Armed_) return;
     timer3Armed_ = true;
     if (ScreenshotDelay >= 1) Timer3.start();
+    // After the window is painted, with the live view that the profile started.
+    if (RecordSeconds >= 1) QTimer::singleShot(0, this, Guarded(this, &TfMain::StartRecordRun));
 }
 
 void TfMain::closeEvent(QCloseEvent *event) {
@@ -104,6 +108,8 @@ void TfMain::closeEvent(QCloseEvent *event) {
 void TfMain::FormClose() {
     CommitSettingsEdit();
     Tag = 0;
+    recordRun_ = false;   // closing already
+    StopRecording();      // the file complete before the program ends
     RecordBounds();
     // A profile that cannot be written is reported, but never keeps the user
     // from quitting (a timed snapshot run must end too).

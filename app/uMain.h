@@ -5,6 +5,7 @@
 #include "platform/IniPropStorage.h"
 #include "platform/capture/Capture.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -56,6 +57,8 @@ public:
     QAction *acScreenshot = nullptr;
     QAction *acAbout = nullptr;
     QAction *acTopLeft = nullptr;
+    // Later commands: no caption slot (localization/UnslottedCaptions.h).
+    QAction *acRecord = nullptr;
 
     // The main menu has one top item, "Menu", holding every command; the
     // popup menu pm1 is empty in the design. Commands move between the two.
@@ -66,6 +69,7 @@ public:
     QAction *miSep = nullptr;
     QAction *miStart = nullptr;
     QAction *miScreenshot = nullptr;
+    QAction *miRecord = nullptr;        // no caption slot
     QAction *miSep1 = nullptr;
     QMenu *miVideo = nullptr;
     QMenu *miSettings = nullptr;
@@ -94,6 +98,7 @@ public:
     QAction *miStepRight = nullptr;
     QAction *miStepUp = nullptr;
     QAction *miStepDown = nullptr;
+    QAction *miAlwaysOnTop = nullptr;   // no caption slot
     QAction *miRefreshDevicesList = nullptr;
     QAction *miDisplayFormBorders = nullptr;
     QAction *mi1 = nullptr;
@@ -120,6 +125,7 @@ public:
     int FormatIndex = 0;
     QString ProfileFileName;
     int ScreenshotDelay = 0;
+    int RecordSeconds = 0;   // -record=: a timed recording run when 1 or more
 
     // ---- Lifecycle (app/uMain.cpp)
     void FormCreate();
@@ -178,6 +184,15 @@ public:
     // Sets the border style (sizeable or none) keeping the window in place.
     void SetBorder(bool sizeable);
 
+    // ---- Always on top (video/Geometry.cpp)
+    void miAlwaysOnTopClick();
+    // Keeps the window above the others, or not, keeping it in place.
+    void SetAlwaysOnTop(bool onTop);
+    bool AlwaysOnTop() const;
+    // The profile key of its own in the window's section.
+    void SaveAlwaysOnTop(IniFile &ini) const;
+    void RestoreAlwaysOnTop(const IniFile &ini);
+
     // ---- Settings window (settings/)
     void acShowSettingsFormExecute();
     // Takes what is being typed into the settings grid into its cell; runs
@@ -190,6 +205,9 @@ public:
     void miSetFrenchClick();
     void miSetRussianClick();
     void miDumpCurrentLanguageClick();
+    // The captions of the commands without a slot, in the built-in language
+    // that row 24 names (English for a language file).
+    void SetUnslottedCaptions();
 
     // ---- About and updates (about/)
     void acAboutExecute();
@@ -211,6 +229,20 @@ public:
     void WriteShot(int i);
     void Timer3Timer();
 
+    // ---- Recording (snapshots/Recording.cpp)
+    // F7: starts recording the live view's stream into a file named like the
+    // shots (.mkv), or stops it; ignored while a recording starts.
+    void acRecordExecute();
+    // Stops a recording, its file complete; the live view goes on.
+    void StopRecording();
+    bool RecordingRuns() const { return recordState_ != RecordState::Idle; }
+    void SetRecordCaption();
+    // The title without what a recording puts before it.
+    QString UsualTitle() const;
+    void SetUsualTitle(const QString &title);
+    // -record=: once the window shows, records RecordSeconds and quits.
+    void StartRecordRun();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -224,7 +256,18 @@ protected:
 private:
     void CreateActions();
     void CreateMenus();
+    void RecordingStarted();
+    void RecordingEnded();
+    void ShowRecordingTime();
     bool timer3Armed_ = false;
+
+    enum class RecordState { Idle, Starting, Recording };
+    RecordState recordState_ = RecordState::Idle;
+    QElapsedTimer recordingClock_;   // from the first frame recorded
+    QTimer recordingTitleTimer_;     // the elapsed time in the title, each second
+    QString usualTitle_;             // while the title shows the elapsed time
+    bool recordRun_ = false;         // a -record= run waits for its recording
+    QTimer recordRunTimer_;          // its length, then its end
 };
 
 // Sets an action's caption while the menu items bound to it keep theirs (a

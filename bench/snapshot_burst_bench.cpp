@@ -73,6 +73,9 @@ public:
     void Stop() override {}
     bool IsRunning() const override { return true; }
     void SetDisplaySize(QSize) override {}
+    void StartRecording(const QString &, RecordingHandlers) override {}
+    void StopRecording() override {}
+    bool IsRecording() const override { return false; }
     QImage NewestFrame() const override {
         if (!newFramePerGrab_) return newest_;
         return QImage(newest_.constBits(), newest_.width(), newest_.height(), newest_.bytesPerLine(),

@@ -62,9 +62,20 @@ CaptionSlot ActionSlot(QAction *action) {
             }};
 }
 
+// The title is the usual one, without what a recording puts before it.
+CaptionSlot MainTitleSlot(TfMain *window) {
+    QPointer<TfMain> w(window);
+    return {[w] { return w ? w->UsualTitle() : QString(); },
+            [w](const QString &text) {
+                if (w) w->SetUsualTitle(text);
+            }};
+}
+
+// Fixed for good: later commands (acRecord, miRecord, miAlwaysOnTop) have no
+// slot here, so that language files of every build keep fitting.
 std::vector<CaptionSlot> MainWindowSlots(TfMain *w, bool designedOnly) {
     std::vector<CaptionSlot> captionSlots = {
-        TitleSlot(w),                       // 1
+        MainTitleSlot(w),                   // 1
         TitleSlot(w->VideoBox),
         LabelSlot(w->Label2),
         TitleSlot(w->menuBar()),            // root item of mm

@@ -3,6 +3,12 @@
 // elements in walk order (the window, then everything it owns in creation
 // order). Language texts address captions by these positions only, so the
 // tables here are what keeps language files of one build fitting the next.
+//
+// Commands added since (recording, always on top) get no slot, and no slot
+// may ever be added, moved or taken away: the walk skips them as it skips the
+// elements that have none, so every slot and the run-time device and format
+// items keep their positions, and language files and dumps keep their 147
+// lines. Their captions come from UnslottedCaptions.h.
 
 #include <QString>
 #include <QWidget>

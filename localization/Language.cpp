@@ -95,6 +95,7 @@ void SetLanguage(const QString &name) {
     FormSettings->mLocalization = text;
     ApplyLanguageText(FormSettings->mLocalization);
     SetParamText(24, used);
+    fMain->SetUnslottedCaptions();
 }
 
 void LoadLanguageFile(const QString &path) {
@@ -106,6 +107,7 @@ void LoadLanguageFile(const QString &path) {
     FormSettings->mLocalization = lines;
     ApplyLanguageText(FormSettings->mLocalization);
     SetParamText(24, path);
+    fMain->SetUnslottedCaptions();
 }
 
 void ChooseLanguageFile() {

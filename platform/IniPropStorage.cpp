@@ -37,10 +37,11 @@ void IniPropStorage::Restore() {
     }
     window_->move(bounds.topLeft());
     window_->resize(bounds.size());
+    if (onRestoringProperties) onRestoringProperties(ini);
 }
 
 void IniPropStorage::Save() {
-    if (properties_.isEmpty() && !onSavingProperties) return;  // nothing to store
+    if (properties_.isEmpty() && !onSavingProperties && !onSavedProperties) return;  // nothing to store
     const QString path = EffectiveFileName();
     IniFile ini = IniFile::Load(path);
     if (onSavingProperties) onSavingProperties(ini);
@@ -56,5 +57,6 @@ void IniPropStorage::Save() {
         else continue;
         ini.SetValue(Section(), window_->objectName() + u'_' + property, QString::number(value));
     }
+    if (onSavedProperties) onSavedProperties(ini);
     ini.Save(path);
 }

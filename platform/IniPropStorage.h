@@ -26,6 +26,10 @@ public:
     // Runs at the start of every save, before the window's own properties are
     // written; it may add keys of its own to the file.
     std::function<void(IniFile &ini)> onSavingProperties;
+    // For keys the owner keeps itself: run at the end of every restore that
+    // read the file, and of every save after the window's own properties.
+    std::function<void(const IniFile &ini)> onRestoringProperties;
+    std::function<void(IniFile &ini)> onSavedProperties;
 
     // Reads the properties from the file; a missing file or key, or a value
     // that is no integer, leaves the window as it is.

@@ -11,6 +11,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools \
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav \
   gstreamer1.0-plugins-base-apps gstreamer1.0-x \
   libcurl4-openssl-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libyuv-dev \
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core \

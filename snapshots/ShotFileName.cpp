@@ -6,7 +6,14 @@
 
 #include <QDateTime>
 
+namespace {
+QString StampNow() { return FormatStamp(GetParamText(18), QDateTime::currentDateTime(), SystemStampLocale()); }
+}  // namespace
+
 QString ShotFileName(int format) {
-    const QString stamp = FormatStamp(GetParamText(18), QDateTime::currentDateTime(), SystemStampLocale());
-    return BuildShotFileName(format, stamp, GetParamText(19), OwnFilePath(OwnFile::ShotNameBase));
+    return BuildShotFileName(format, StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase));
+}
+
+QString RecordingFileName() {
+    return BuildRecordingFileName(StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase));
 }

@@ -57,12 +57,24 @@ QString FileNameSafe(QString stamp) {
 
 }  // namespace
 
+namespace {
+// The mask with the stamp for "*", or beside the executable under its name.
+QString StampedName(const QString &rawStamp, const QString &mask, const QString &executablePath) {
+    const QString stamp = FileNameSafe(rawStamp);
+    return mask.contains(u'*') ? ReplaceAllText(mask, QStringLiteral("*"), stamp)
+                               : ChangeFileExt(executablePath, QString()) + u'_' + stamp;
+}
+}  // namespace
+
 QString BuildShotFileName(int format, const QString &rawStamp, const QString &mask,
                           const QString &executablePath) {
-    const QString stamp = FileNameSafe(rawStamp);
-    QString name = mask.contains(u'*')
-                       ? ReplaceAllText(mask, QStringLiteral("*"), stamp)
-                       : ChangeFileExt(executablePath, QString()) + u'_' + stamp;
+    QString name = StampedName(rawStamp, mask, executablePath);
     if (!HasExtension(name, format)) name += ExtensionOf(format);
+    return name;
+}
+
+QString BuildRecordingFileName(const QString &rawStamp, const QString &mask, const QString &executablePath) {
+    QString name = StampedName(rawStamp, mask, executablePath);
+    if (ExtractFileExt(name) != QLatin1String(".mkv")) name += QStringLiteral(".mkv");
     return name;
 }

@@ -28,9 +28,17 @@ QString ReplaceAllText(const QString &source, const QString &pattern, const QStr
 QString BuildShotFileName(int format, const QString &stamp, const QString &mask,
                           const QString &executablePath);
 
+// The name of a recording, as a shot's but with the extension ".mkv"
+// (appended unless the name ends in it): a mask "shot_*.jpg" gives
+// "shot_<stamp>.jpg.mkv".
+QString BuildRecordingFileName(const QString &stamp, const QString &mask, const QString &executablePath);
+
 // The name for a shot written now in `format` (0 BMP, 1 JPEG, 2 PNG): the stamp
 // is FormatStamp of row 18 with the current local time and the system locale,
 // the mask is row 19, both read at this moment. Raises LensoraError for a
 // date-time format that cannot be written. Needs the settings window (defined
 // with the window sources); WriteShot calls it once per written shot.
 QString ShotFileName(int format);
+
+// The name for a recording started now, from row 18 and row 19 as for a shot.
+QString RecordingFileName();

@@ -1,9 +1,11 @@
-// Scale, picture position, window bounds, border, menus and ApplyParameters.
+// Scale, picture position, window bounds, border, always on top, menus and
+// ApplyParameters.
 
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
 #include "app/Saturating.h"
 #include "app/uMain.h"
+#include "base/IntegerSyntax.h"
 #include "video/VideoWindow.h"
 
 #include <QAction>
@@ -125,16 +127,49 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event) {
     event->accept();
 }
 
-void TfMain::SetBorder(bool sizeable) {
-    if (sizeable == !windowFlags().testFlag(Qt::FramelessWindowHint)) return;
-    // Changing the frame needs show() again; set the bounds again first, or
-    // the window drifts by its decoration at every switch.
-    const QRect bounds(pos(), size());
-    const bool visible = isVisible();
-    setWindowFlag(Qt::FramelessWindowHint, !sizeable);
-    if (WindowPositionKnown()) move(bounds.topLeft());
-    resize(bounds.size());
-    if (visible) show();
+namespace {
+// Changing a window flag needs show() again; set the bounds again first, or
+// the window drifts by its decoration at every switch.
+void SetWindowFlagInPlace(QWidget *window, Qt::WindowType flag, bool on) {
+    if (window->windowFlags().testFlag(flag) == on) return;
+    const QRect bounds(window->pos(), window->size());
+    const bool visible = window->isVisible();
+    window->setWindowFlag(flag, on);
+    if (WindowPositionKnown()) window->move(bounds.topLeft());
+    window->resize(bounds.size());
+    if (visible) window->show();
+}
+
+QString AlwaysOnTopKey(const QWidget *window) { return window->objectName() + QStringLiteral("_AlwaysOnTop"); }
+}  // namespace
+
+void TfMain::SetBorder(bool sizeable) { SetWindowFlagInPlace(this, Qt::FramelessWindowHint, !sizeable); }
+
+// Unlike the border, this leaves a running view (and its recording) alone:
+// the picture is a widget of the window, whatever its native window.
+void TfMain::miAlwaysOnTopClick() { SetAlwaysOnTop(miAlwaysOnTop->isChecked()); }
+
+void TfMain::SetAlwaysOnTop(bool onTop) {
+    SetWindowFlagInPlace(this, Qt::WindowStaysOnTopHint, onTop);
+    miAlwaysOnTop->setChecked(onTop);
+}
+
+bool TfMain::AlwaysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// Written once it was ever set: a profile of a window never kept on top
+// holds the four bounds only, as ever.
+void TfMain::SaveAlwaysOnTop(IniFile &ini) const {
+    const QString key = AlwaysOnTopKey(this);
+    if (!AlwaysOnTop() && !ini.Value(ips.Section(), key)) return;
+    ini.SetValue(ips.Section(), key, AlwaysOnTop() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// A profile without the key (or with no integer in it) leaves the window as
+// it is, like the bounds.
+void TfMain::RestoreAlwaysOnTop(const IniFile &ini) {
+    const std::optional<QString> text = ini.Value(ips.Section(), AlwaysOnTopKey(this));
+    const std::optional<int> value = text ? TryStrToInt(*text) : std::nullopt;
+    if (value) SetAlwaysOnTop(*value == 1);
 }
 
 void TfMain::miDisplayFormBordersClick() {

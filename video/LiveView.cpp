@@ -79,10 +79,13 @@ void TfMain::acStartExecute() {
 
     acRefresh->setEnabled(false);
     acScreenshot->setEnabled(true);
+    acRecord->setEnabled(true);
     miVideo->menuAction()->setEnabled(false);
 }
 
 void TfMain::StopVideo() {
+    StopRecording();   // its file complete while the stream still runs
+    acRecord->setEnabled(false);
     acStart->setData(kStopped);
     acStart->setText(GetLString(10));
     acScreenshot->setEnabled(false);

@@ -69,6 +69,18 @@ using FrameHandler = std::function<void(const VideoFrame &frame)>;
 // from the event loop, so it reports through the general error handler itself.
 using StreamErrorHandler = std::function<void(const QString &text)>;
 
+// A recording's news, called on the GUI thread: `started` once, when its
+// first frame has entered it (the file's time 0); `failed` at most once, when an error of the
+// recording (the file cannot be written, the disk is full, the encoder
+// fails) has ended it. The recording is already over and its file closed
+// when `failed` runs, with what was written kept; the stream goes on. Neither
+// runs after StopRecording or Stop, nor after a recording that failed to
+// start. They must not throw.
+struct RecordingHandlers {
+    std::function<void()> started;
+    std::function<void(const QString &text)> failed;
+};
+
 class CaptureBackend {
 public:
     virtual ~CaptureBackend() = default;
@@ -99,8 +111,9 @@ public:
     virtual void Start(int deviceIndex, int formatIndex) = 0;
 
     // Stops the stream and releases the device; frames and errors of the old
-    // stream that have not been delivered yet are dropped. Nothing happens when
-    // stopped. Never throws.
+    // stream that have not been delivered yet are dropped. A recording is
+    // stopped first as by StopRecording. Nothing happens when stopped. Never
+    // throws.
     virtual void Stop() = 0;
 
     virtual bool IsRunning() const = 0;
@@ -114,6 +127,27 @@ public:
     // and the newest frame is handed over as soon as a size is set again.
     // Until the first call, frames are prepared whole and all handed over.
     virtual void SetDisplaySize(QSize size) = 0;
+
+    // Records the running stream into a Matroska file at `path` (replaced if
+    // it exists): compressed formats (MJPEG) as the camera sends them, raw
+    // formats encoded to H.264 on threads of the stream, never on the GUI
+    // thread; frame times are the camera's, from 0. Returns once the file is
+    // open; the handlers tell what follows. Throws LensoraError, writing
+    // nothing, when no stream runs, a recording runs already, an element is
+    // missing, the format cannot be recorded or the file cannot be opened.
+    virtual void StartRecording(const QString &path, RecordingHandlers handlers) = 0;
+
+    // Ends the recording so that its file is complete and playable: the
+    // frames up to now, then the file's end, written and closed. Blocks the
+    // GUI thread until then, at most 3 s (without frames held back by the
+    // encoder this takes milliseconds); after that the file keeps what was
+    // written. The stream goes on. Nothing happens when not recording. Never
+    // throws.
+    virtual void StopRecording() = 0;
+
+    // From a successful StartRecording until StopRecording, Stop, or a
+    // failure of the recording.
+    virtual bool IsRecording() const = 0;
 
     // The newest frame of the running stream as a QImage::Format_RGB32
     // picture of the source size, unflipped, converted once per frame: every

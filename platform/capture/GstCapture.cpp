@@ -1,11 +1,13 @@
 // The capture back end on GStreamer: devices and their formats from a
 // GstDeviceMonitor, and per running stream one pipeline
-//   device -> capsfilter -> [deinterlace] -> appsink
+//   device -> capsfilter -> tee -> [deinterlace] -> appsink
 // whose raw frames reach the GUI thread through a FrameSlot. They stay in the
 // camera's format: the window converts them into its own pixels as it shows
 // them (one conversion per frame, where a videoconvert here would add a copy).
 // MJPEG frames are not decoded by the pipeline: each arrives compressed and is
 // decoded at the size the window shows it (see JpegFramePixels).
+// A recording hangs a branch of its own on the tee while it runs
+// (GstRecordingBranch); a tee with one pad hands each buffer on as it is.
 // A started device monitor tells a running stream that its device went away;
 // a stream that stops delivering frames is stopped too.
 
@@ -16,6 +18,7 @@
 #include "platform/capture/GstFormatList.h"
 #include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstHandle.h"
+#include "platform/capture/GstRecordingBranch.h"
 #include "platform/capture/JpegFramePixels.h"
 
 #include <QCoreApplication>
@@ -68,6 +71,8 @@ constexpr qint64 kUndecodableMs = 3000;
 // of its frame intervals, if longer) is taken for a stalled camera.
 constexpr qint64 kStallMs = 5000;
 constexpr int kStallCheckMs = 500;
+// How long a stop waits for a recording's file to be completed.
+constexpr int kRecordingFinishMs = 3000;
 
 qint64 NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -136,17 +141,27 @@ GstRef<GstElement> MakeElement(const char *factory) {
 // OnBusMessage, which stop before the destructor returns.
 class GstStream {
 public:
-    // `requestFrame` and `reportFailure` run on streaming threads and must post
-    // a queued call to the GUI thread (Frames().Collect(), FailureText()).
-    GstStream(QString deviceName, QString deviceIdentity, std::function<void()> requestFrame,
-              std::function<void()> reportFailure)
+    // The links run on streaming threads and must post a queued call to the
+    // GUI thread: `requestFrame` for Frames().Collect(), `reportFailure` for
+    // FailureText(), and the recording's news with the number that
+    // StartRecording gave it.
+    struct Links {
+        std::function<void()> requestFrame;
+        std::function<void()> reportFailure;
+        std::function<void(quint64 recording)> recordingStarted;
+        std::function<void(quint64 recording)> recordingFailed;
+    };
+    GstStream(QString deviceName, QString deviceIdentity, Links links)
         : deviceName_(std::move(deviceName)),
           deviceIdentity_(std::move(deviceIdentity)),
-          requestFrame_(std::make_shared<CutLink<>>(std::move(requestFrame))),
-          reportFailure_(std::make_shared<CutLink<>>(std::move(reportFailure))),
+          requestFrame_(std::make_shared<CutLink<>>(std::move(links.requestFrame))),
+          reportFailure_(std::make_shared<CutLink<>>(std::move(links.reportFailure))),
+          recordingStarted_(std::make_shared<CutLink<quint64>>(std::move(links.recordingStarted))),
+          recordingFailed_(std::make_shared<CutLink<quint64>>(std::move(links.recordingFailed))),
           frames_([link = requestFrame_] { (*link)(); }) {}
 
     ~GstStream() {
+        EndRecording(false);
         // Joins the streaming threads: no callback runs after this.
         if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
@@ -173,6 +188,9 @@ public:
         chain.push_back(MakeElement("capsfilter"));
         GstRef<GstCaps> caps(gst_caps_from_string(choice.caps.toUtf8().constData()), RefMode::Take);
         g_object_set(chain.back().get(), "caps", caps.get(), nullptr);
+        // Where a recording takes the camera's own frames.
+        chain.push_back(MakeElement("tee"));
+        tee_ = chain.back();
         // Interlaced JPEG (rare) is decoded here, as deinterlacing needs raw frames.
         if (choice.format.interlaced && choice.format.subType == QLatin1String("MJPG"))
             chain.push_back(MakeElement("jpegdec"));
@@ -214,6 +232,63 @@ public:
     void CutLinks() {
         requestFrame_->Cut();
         reportFailure_->Cut();
+        recordingStarted_->Cut();
+        recordingFailed_->Cut();
+    }
+
+    // Starts recording into `path` as recording number `recording`. Throws
+    // LensoraError (see CaptureBackend::StartRecording).
+    void StartRecording(const QString &path, quint64 recording) {
+        if (IsRecording()) throw LensoraError(QStringLiteral("A recording is running already."));
+        GstRef<GstPad> teeSink(gst_element_get_static_pad(tee_.get(), "sink"), RefMode::Take);
+        GstRef<GstCaps> caps(gst_pad_get_current_caps(teeSink.get()), RefMode::Take);
+        auto branch = std::make_unique<GstRecordingBranch>(
+            pipeline_.get(), tee_.get(), caps.get(), path,
+            [link = recordingStarted_, recording] { (*link)(recording); });
+        GstRecordingBranch *started = branch.get();
+        {
+            std::lock_guard lock(recordingMutex_);
+            recording_ = std::move(branch);
+            recordingNumber_ = recording;
+        }
+        try {
+            started->Start();   // its errors meanwhile are the branch's, not the stream's
+        } catch (...) {
+            Unregister();
+            throw;
+        }
+    }
+
+    bool IsRecording() const {
+        std::lock_guard lock(recordingMutex_);
+        return recording_ != nullptr;
+    }
+    quint64 RecordingNumber() const {
+        std::lock_guard lock(recordingMutex_);
+        return recording_ ? recordingNumber_ : 0;
+    }
+    QString RecordingFailureText() const {
+        std::lock_guard lock(recordingMutex_);
+        if (!recording_) return QString();
+        return QStringLiteral("The recording \"%1\" failed and was stopped: %2")
+            .arg(recording_->Path(), recording_->ErrorReason());
+    }
+
+    // Ends the recording: `complete` sends the end of stream through it and
+    // waits (bounded) for the file's end; otherwise the branch is taken out
+    // as it is (after its failure). The branch stays known to the bus
+    // handler until it is out of the pipeline, so its errors never count as
+    // the stream's.
+    void EndRecording(bool complete) {
+        GstRecordingBranch *branch = nullptr;
+        {
+            std::lock_guard lock(recordingMutex_);
+            branch = recording_.get();
+        }
+        if (branch == nullptr) return;
+        if (complete) branch->Finish(kRecordingFinishMs);
+        else branch->Remove();
+        Unregister();
     }
 
     FrameSlot &Frames() { return frames_; }
@@ -317,6 +392,22 @@ private:
         }
     }
 
+    void Unregister() {
+        std::unique_ptr<GstRecordingBranch> branch;
+        std::lock_guard lock(recordingMutex_);
+        branch = std::move(recording_);   // destroyed out of the pipeline: it posts nothing more
+    }
+
+    // A message of the recording's branch: its error ends the recording
+    // alone. True when the message was the branch's.
+    bool RecordingMessage(GstMessage *message, const QString &reason) {
+        std::lock_guard lock(recordingMutex_);
+        if (!recording_ || !recording_->Contains(GST_MESSAGE_SRC(message))) return false;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && recording_->NoteError(reason))
+            (*recordingFailed_)(recordingNumber_);
+        return true;
+    }
+
     // Whichever thread posts the message.
     static GstBusSyncReply OnBusMessage(GstBus *, GstMessage *message, gpointer data) {
         auto *self = static_cast<GstStream *>(data);
@@ -325,8 +416,10 @@ private:
             gst_message_parse_error(message, &raw, nullptr);
             GErrorPtr error(raw);
             const QString reason = error ? QString::fromUtf8(error->message) : QString();
+            if (self->RecordingMessage(message, reason)) return GST_BUS_DROP;
             self->NoteFailure(reason, StreamFailedText(self->deviceName_, reason));
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+            if (self->RecordingMessage(message, QString())) return GST_BUS_DROP;
             const QString reason = QStringLiteral("The stream ended.");
             self->NoteFailure(reason, StreamFailedText(self->deviceName_, reason));
         }
@@ -355,6 +448,8 @@ private:
     const QString deviceIdentity_;
     const std::shared_ptr<CutLink<>> requestFrame_;
     const std::shared_ptr<CutLink<>> reportFailure_;
+    const std::shared_ptr<CutLink<quint64>> recordingStarted_;
+    const std::shared_ptr<CutLink<quint64>> recordingFailed_;
     FrameSlot frames_;
     std::atomic<qint64> lastFrameMs_{0};  // of the newest frame; 0 before the first
     std::atomic<qint64> lastDecodedMs_{0};  // of the newest JPEG frame that decoded
@@ -366,6 +461,10 @@ private:
     QString failureText_;     // guarded by failureMutex_: what the user reads
     GstRef<GstElement> pipeline_;
     GstRef<GstBus> bus_;
+    GstRef<GstElement> tee_;
+    mutable std::mutex recordingMutex_;
+    std::unique_ptr<GstRecordingBranch> recording_;   // guarded by recordingMutex_
+    quint64 recordingNumber_ = 0;                     // guarded by recordingMutex_
 };
 
 // A started device watch is never stopped: GStreamer's pipewire provider
@@ -465,18 +564,20 @@ public:
             throw LensoraError(DeviceGoneText(device.name));
         }
         const quint64 generation = ++generation_;
+        const auto post = [this](std::function<void()> call) {
+            QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
+        };
         auto stream = std::make_unique<GstStream>(
             device.name, source.identity,
-            [this, generation] {
-                QMetaObject::invokeMethod(
-                    &context_, [this, generation] { DeliverFrame(generation); },
-                    Qt::QueuedConnection);
-            },
-            [this, generation] {
-                QMetaObject::invokeMethod(
-                    &context_, [this, generation] { ReportFailure(generation); },
-                    Qt::QueuedConnection);
-            });
+            GstStream::Links{
+                [post, this, generation] { post([this, generation] { DeliverFrame(generation); }); },
+                [post, this, generation] { post([this, generation] { ReportFailure(generation); }); },
+                [post, this, generation](quint64 recording) {
+                    post([this, generation, recording] { RecordingStarted(generation, recording); });
+                },
+                [post, this, generation](quint64 recording) {
+                    post([this, generation, recording] { RecordingFailed(generation, recording); });
+                }});
         const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
         stream->Build(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
         if (displaySize_) stream->SetDisplaySize(*displaySize_);
@@ -494,6 +595,7 @@ public:
 
     void Stop() override {
         stallCheck_.stop();
+        StopRecording();
         stream_.reset();
     }
 
@@ -503,6 +605,21 @@ public:
         displaySize_ = size;
         if (stream_) stream_->SetDisplaySize(size);
     }
+
+    void StartRecording(const QString &path, RecordingHandlers handlers) override {
+        if (!stream_) throw LensoraError(QStringLiteral("Nothing can be recorded: the live view is not running."));
+        const quint64 recording = ++recordingCount_;
+        stream_->StartRecording(path, recording);
+        recordingHandlers_ = std::move(handlers);
+    }
+
+    void StopRecording() override {
+        if (!stream_ || !stream_->IsRecording()) return;
+        recordingHandlers_ = {};
+        stream_->EndRecording(true);
+    }
+
+    bool IsRecording() const override { return stream_ && stream_->IsRecording(); }
 
     QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest().ToImage() : QImage(); }
 
@@ -574,6 +691,24 @@ private:
         if (!frame.isNull() && onFrame_) onFrame_(frame);
     }
 
+    // The news of the recording that runs now; older news is dropped.
+    bool IsCurrentRecording(quint64 generation, quint64 recording) const {
+        return IsCurrent(generation) && stream_->RecordingNumber() == recording;
+    }
+
+    void RecordingStarted(quint64 generation, quint64 recording) {
+        if (!IsCurrentRecording(generation, recording)) return;
+        if (recordingHandlers_.started) recordingHandlers_.started();
+    }
+
+    void RecordingFailed(quint64 generation, quint64 recording) {
+        if (!IsCurrentRecording(generation, recording)) return;
+        const QString text = stream_->RecordingFailureText();
+        const RecordingHandlers handlers = std::exchange(recordingHandlers_, {});
+        stream_->EndRecording(false);
+        if (handlers.failed) handlers.failed(text);
+    }
+
     void ReportFailure(quint64 generation) {
         if (!IsCurrent(generation)) return;
         const QString text = stream_->FailureText();
@@ -599,6 +734,8 @@ private:
     std::vector<DeviceSource> sources_;  // parallel to devices_
     quint64 generation_ = 0;             // of the last stream made
     quint64 streamGeneration_ = 0;       // of stream_
+    quint64 recordingCount_ = 0;         // recordings started so far
+    RecordingHandlers recordingHandlers_;  // of the recording that runs
     std::unique_ptr<GstStream> stream_;
 };
 

@@ -95,6 +95,35 @@ TEST_F(CommandLine, ScreenshotDelays) {
     }
 }
 
+// Matched like the other options, and after them: an argument that holds an
+// older key is that key's.
+TEST_F(CommandLine, RecordLengths) {
+    struct Case {
+        QStringList arguments;
+        int expected;
+        bool unattended;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-record=2")}, 2, true},
+        {{QStringLiteral("-Record= $10")}, 16, true},
+        {{QStringLiteral("--record=5")}, 10, true},   // the value is the argument less the key's length: "=5"
+        {{QStringLiteral("-record=")}, 10, true},
+        {{QStringLiteral("-record=abc")}, 10, true},
+        {{QStringLiteral("-record=0")}, 0, false},
+        {{QStringLiteral("-record=1"), QStringLiteral("-record=3")}, 3, true},   // the later wins
+        {{QStringLiteral("-screenshot=-record=5")}, 0, true},   // a screenshot delay of 3000
+        {{}, 0, false},
+    };
+    for (const Case &c : cases) {
+        fMain->RecordSeconds = 0;
+        QStringList arguments = c.arguments;
+        arguments.prepend(Exe());
+        EXPECT_EQ(ReadCommandLine(arguments).Unattended(), c.unattended) << c.arguments.join(u' ').toStdString();
+        Run(c.arguments);
+        EXPECT_EQ(fMain->RecordSeconds, c.expected) << c.arguments.join(u' ').toStdString();
+    }
+}
+
 TEST_F(CommandLine, OverridesAndSeparators) {
     WriteProfile(QStringLiteral("Lensora.ini"));
     struct Case {

@@ -7,12 +7,17 @@ case_name=$1
 lensora=$2
 work=$(mktemp -d)
 app_pid=
+wm_pid=   # a window manager that a case started
 # shellcheck source=../support/private_x.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
 # shellcheck source=../support/private_weston.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_weston.sh"
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   stop_x
   stop_wayland_helpers
   rm -rf "$work"
@@ -341,6 +346,68 @@ qt_options_before_screenshot)
   wait_for_exit "$(timed_run_ticks 1500)"
   expect_exit 0
   expect_shots 1
+  ;;
+record_and_quit)
+  # Two seconds of the camera into one complete file, then the end.
+  start_lensora "-parameters=$camera&11=1&19=$work/rec_*" -record=2
+  wait_for_exit "$(timed_run_ticks 2000)"
+  expect_exit 0
+  recordings=("$work"/rec_*.mkv)
+  [ ${#recordings[@]} = 1 ] && [ -f "${recordings[0]}" ] || fail "expected one recording, found: $(ls "$work")"
+  about=$(gst-discoverer-1.0 "${recordings[0]}") || fail "not readable: $about"
+  echo "$about" | grep -q 'H.264' || fail "not H.264: $about"
+  duration=$(echo "$about" | sed -n 's/^ *Duration: \([0-9:.]*\).*/\1/p' | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }')
+  awk -v d="$duration" 'BEGIN { exit !(d >= 1.7 && d <= 2.3) }' || fail "lasts $duration s, not 2: $about"
+  grep -q 'Lensora: ' "$work/stderr.log" && fail "errors: $(cat "$work/stderr.log")"
+  ;;
+record_without_view)
+  # Nothing to record: the run ends at once as failed, never waiting.
+  start_lensora "-parameters=$camera&11=0&19=$work/rec_*" -record=30
+  wait_for_exit 100
+  expect_exit 1
+  expect_error 'No recording was made: the live view is not running.'
+  [ -z "$(find "$work" -name 'rec_*')" ] || fail "a file was written: $(ls "$work")"
+  ;;
+always_on_top)
+  # The window manager is told: after Ctrl+T, and again after a restart from
+  # the saved profile.
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+  # A changed window flag may give the program a new native window.
+  above() {
+    window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q '_NET_WM_STATE_ABOVE'
+  }
+  wait_above() {   # wait_above yes|no
+    for _ in $(seq 1 50); do
+      if above; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && [ -n "$window" ] && return 0; fi
+      sleep 0.1
+    done
+    fail "_NET_WM_STATE is $(xprop -id "$window" _NET_WM_STATE), expected ABOVE: $1"
+  }
+  start_lensora
+  wait_for_window
+  wait_above no
+  press "$window" ctrl+t
+  wait_above yes
+  press "$window" F10
+  wait_for_exit
+  expect_exit 0
+  [ "$(profile_value fMain_AlwaysOnTop)" = 1 ] || fail "not in the profile: $(cat "$work/Lensora.ini")"
+  start_lensora
+  wait_for_window
+  wait_above yes
+  press "$window" ctrl+t
+  wait_above no
+  press "$window" F10
+  wait_for_exit
+  expect_exit 0
+  [ "$(profile_value fMain_AlwaysOnTop)" = 0 ] || fail "not 0 in the profile"
   ;;
 wayland_xwayland_placement)
   # With XWayland the program runs on X11 and places its window itself. The

@@ -332,3 +332,49 @@ TEST_F(Localization, ASeparatorCaptionDrawsASeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands added after the slot tables were fixed take no slot: their
+// captions come from the built-in language of row 24 (English for a file),
+// and dumps and the slot walk stay as they were.
+TEST_F(Localization, CommandsWithoutASlotSpeakTheBuiltInLanguageOfRow24) {
+    const QString frenchFile = WriteFile(QStringLiteral("french.lng"), BuiltInLanguageText(u"Fre"));
+    struct Case {
+        QString language;   // a code, or a language file
+        QString record;
+        QString onTop;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Fre"), QStringLiteral("Enregistrer la vidéo"), QStringLiteral("Toujours au premier plan")},
+        {QStringLiteral("Rus"), QStringLiteral("Записать видео"), QStringLiteral("Поверх всех окон")},
+        {frenchFile, QStringLiteral("Record Video"), QStringLiteral("Always on Top")},
+        {QStringLiteral("Eng"), QStringLiteral("Record Video"), QStringLiteral("Always on Top")},
+    };
+    for (const Case &c : cases) {
+        SetLanguage(c.language);
+        EXPECT_EQ(GetParamText(24), c.language);
+        EXPECT_EQ(fMain->acRecord->text(), c.record) << c.language.toStdString();
+        EXPECT_EQ(MenuItemCaption(fMain->miRecord), c.record) << c.language.toStdString();
+        EXPECT_EQ(MenuItemCaption(fMain->miAlwaysOnTop), c.onTop) << c.language.toStdString();
+        EXPECT_EQ(fMain->miRecord->text(), c.record + QStringLiteral("\tF7"));
+
+        const QStringList captions = Captions(fMain);
+        EXPECT_EQ(captions.size(), 63);
+        const QStringList dump = BuildLanguageText(kSeparatorLine.toString());
+        EXPECT_EQ(dump.size(), kLanguageTextLineCount);
+        for (const QString &text : {c.record, c.onTop}) {
+            EXPECT_FALSE(captions.contains(text)) << text.toStdString();
+            EXPECT_FALSE(dump.contains(text)) << text.toStdString();
+        }
+    }
+    // A language text applies to the designed slots only: the same lines
+    // land where they did before these commands existed.
+    QStringList lines = ExtractSection(English(), 3);
+    lines << QStringLiteral("beyond the last slot");
+    EXPECT_EQ(ApplyCaptions(fMain, lines), 63);
+    EXPECT_EQ(fMain->acRecord->text(), QStringLiteral("Record Video"));
+    EXPECT_EQ(fMain->pm1->windowTitle(), QString());
+}
+
+}  // namespace

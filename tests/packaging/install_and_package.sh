@@ -92,7 +92,7 @@ deb=${debs[0]}
 field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 [ "$(field Section)" = video ] || fail "Section is $(field Section)"
