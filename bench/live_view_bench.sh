@@ -39,70 +39,12 @@ for tool in cmake ninja cc pkg-config Xvfb xdotool openbox awk; do
   command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"
 done
 
-# --- build -------------------------------------------------------------------
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLENSORA_BUILD_TESTS=OFF -DLENSORA_BUILD_BENCH=OFF \
-    -DLENSORA_BENCH_FRAME_COUNTER=ON >/dev/null
-fi
-if ! build_log=$(cmake --build "$build" --target Lensora gstlensoratestcams 2>&1); then
-  printf '%s\n' "$build_log" | grep -E -A3 'error|FAILED' | head -n 20 >&2
-  die "the build in $build failed"
-fi
-grep -q 'lensora-bench: frame' "$build/Lensora" ||
-  die "$build/Lensora has no frame counter: configure it with -DCMAKE_BUILD_TYPE=Release -DLENSORA_BENCH_FRAME_COUNTER=ON"
-grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
-  echo "live_view_bench: warning: $build is not a Release build" >&2
-bare="$build/live_view_bare"
-if [ ! -x "$bare" ] || [ "$repo/bench/live_view_bare.c" -nt "$bare" ]; then
-  # shellcheck disable=SC2046
-  cc -O2 -Wall -Wextra "$repo/bench/live_view_bare.c" -o "$bare" \
-    $(pkg-config --cflags --libs gstreamer-1.0) || die "live_view_bare did not build"
-fi
-export GST_PLUGIN_PATH="$build/testcams"
-
-# --- one X server for every run --------------------------------------------------
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-wm_pid=
-cleanup() {
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 2560x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$displayfd" display_number || die "Xvfb did not start"
-export DISPLAY=":$display_number"
-unset QT_QPA_PLATFORM
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-
-# The program keeps its profile beside the executable, and the update check
-# at start-up must fail at once instead of waiting for the network.
-cp "$build/Lensora" "$work/Lensora"
-printf 'http://127.0.0.1:9/update.php' >"$work/update-endpoint.txt"
+# shellcheck source=bench/bench_support.sh
+. "$repo/bench/bench_support.sh"
+bench_build "$build"
+bench_start_display
 
 # --- measuring ---------------------------------------------------------------------
-# CPU time of a process in ns: the run time of its threads now alive. Steady
-# streaming starts and ends no threads, so two readings give the stretch's CPU.
-cpu_ns() {
-  local total=0 file ns _
-  for file in /proc/"$1"/task/*/schedstat; do
-    if read -r ns _ 2>/dev/null <"$file"; then total=$((total + ns)); fi
-  done
-  echo "$total"
-}
-
 # Fails (status 1) when the process ends early, saying how it ended.
 wait_for_first_frame() {
   for _ in $(seq 1 400); do
@@ -120,25 +62,6 @@ alive() {   # alive <log> <when>
   app_pid=
   echo "  the run ended $2 with status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))"): $(tail -n 2 "$1" | tr '\n' ' ')" >&2
   return 1
-}
-
-stop_run() {   # stop_run <how: f10|term>
-  if [ "$1" = f10 ]; then
-    local window
-    window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)
-    if [ -n "$window" ]; then
-      xdotool windowfocus --sync "$window" key F10 2>/dev/null || true
-    fi
-  else
-    kill -TERM "$app_pid" 2>/dev/null || true
-  fi
-  for _ in $(seq 1 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -KILL "$app_pid" 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=
 }
 
 results="$work/results.txt"   # case side frames seconds cpu_s xvfb_s

@@ -37,66 +37,12 @@ for tool in cmake ninja cc pkg-config Xvfb xdotool openbox awk gst-inspect-1.0; 
 done
 gst-inspect-1.0 x264enc >/dev/null 2>&1 || die "x264enc is missing: run scripts/install-deps.sh"
 
-# --- build -------------------------------------------------------------------
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLENSORA_BUILD_TESTS=OFF -DLENSORA_BUILD_BENCH=OFF \
-    -DLENSORA_BENCH_FRAME_COUNTER=ON >/dev/null
-fi
-if ! build_log=$(cmake --build "$build" --target Lensora gstlensoratestcams 2>&1); then
-  printf '%s\n' "$build_log" | grep -E -A3 'error|FAILED' | head -n 20 >&2
-  die "the build in $build failed"
-fi
-grep -q 'lensora-bench: frame' "$build/Lensora" ||
-  die "$build/Lensora has no frame counter: configure it with -DCMAKE_BUILD_TYPE=Release -DLENSORA_BENCH_FRAME_COUNTER=ON"
-bare="$build/live_view_bare"
-if [ ! -x "$bare" ] || [ "$repo/bench/live_view_bare.c" -nt "$bare" ]; then
-  # shellcheck disable=SC2046
-  cc -O2 -Wall -Wextra "$repo/bench/live_view_bare.c" -o "$bare" \
-    $(pkg-config --cflags --libs gstreamer-1.0) || die "live_view_bare did not build"
-fi
-export GST_PLUGIN_PATH="$build/testcams"
-
-# --- one X server with a window manager for every run ------------------------
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-wm_pid=
-cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 2560x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$displayfd" display_number || die "Xvfb did not start"
-exec {displayfd}>&-
-export DISPLAY=":$display_number"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-
-cp "$build/Lensora" "$work/Lensora"
-printf 'http://127.0.0.1:9/update.php' >"$work/update-endpoint.txt"
+# shellcheck source=bench/bench_support.sh
+. "$repo/bench/bench_support.sh"
+bench_build "$build"
+bench_start_display
 
 # --- measuring ---------------------------------------------------------------------
-# CPU time of a process in ns: the run time of its threads now alive.
-cpu_ns() {
-  local total=0 file ns _
-  for file in /proc/"$1"/task/*/schedstat; do
-    if read -r ns _ 2>/dev/null <"$file"; then total=$((total + ns)); fi
-  done
-  echo "$total"
-}
-
 wait_for_first_frame() {   # wait_for_first_frame <log>
   for _ in $(seq 1 400); do
     grep -q ' frame 1 ' "$1" 2>/dev/null && return 0
@@ -104,23 +50,6 @@ wait_for_first_frame() {   # wait_for_first_frame <log>
     sleep 0.05
   done
   die "no frame within 20 s: $(tail -n 5 "$1")"
-}
-
-stop_run() {   # stop_run <how: f10|term>: F10 completes a recording first
-  if [ "$1" = f10 ]; then
-    local window
-    window=$(xdotool search --onlyvisible --name 'Lensora' 2>/dev/null | head -n 1 || true)
-    if [ -n "$window" ]; then xdotool windowfocus --sync "$window" key F10 2>/dev/null || true; fi
-  else
-    kill -TERM "$app_pid" 2>/dev/null || true
-  fi
-  for _ in $(seq 1 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -KILL "$app_pid" 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=
 }
 
 results="$work/results.txt"   # case frames seconds cpu_s

@@ -1,0 +1,99 @@
+# Shared by the benchmark scripts (sourced, not run): the Release build with
+# the frame counters, one Xvfb with openbox for every run, and the readings.
+# The sourcing script defines die() and sets repo first.
+
+# bench_build <build dir>: configures (once) and builds Lensora and the
+# virtual cameras in Release with the frame counters, and the bare pipeline
+# runner; sets bare and GST_PLUGIN_PATH.
+bench_build() {
+  build=$1
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DLENSORA_BUILD_TESTS=OFF -DLENSORA_BUILD_BENCH=OFF \
+      -DLENSORA_BENCH_FRAME_COUNTER=ON >/dev/null
+  fi
+  local build_log
+  if ! build_log=$(cmake --build "$build" --target Lensora gstlensoratestcams 2>&1); then
+    printf '%s\n' "$build_log" | grep -E -A3 'error|FAILED' | head -n 20 >&2
+    die "the build in $build failed"
+  fi
+  grep -q 'lensora-bench: frame' "$build/Lensora" ||
+    die "$build/Lensora has no frame counter: configure it with -DCMAKE_BUILD_TYPE=Release -DLENSORA_BENCH_FRAME_COUNTER=ON"
+  grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
+    echo "warning: $build is not a Release build" >&2
+  bare="$build/live_view_bare"
+  if [ ! -x "$bare" ] || [ "$repo/bench/live_view_bare.c" -nt "$bare" ]; then
+    # shellcheck disable=SC2046
+    cc -O2 -Wall -Wextra "$repo/bench/live_view_bare.c" -o "$bare" \
+      $(pkg-config --cflags --libs gstreamer-1.0) || die "live_view_bare did not build"
+  fi
+  export GST_PLUGIN_PATH="$build/testcams"
+}
+
+# bench_start_display: a work folder, one Xvfb with openbox (minimizing needs
+# a window manager), and a copy of Lensora there whose update check fails at
+# once; everything goes at exit. Sets work, xvfb_pid, wm_pid, DISPLAY.
+bench_start_display() {
+  work=$(mktemp -d)
+  xvfb_pid=
+  app_pid=
+  wm_pid=
+  trap bench_cleanup EXIT
+  local displayfd display_number
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 2560x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 -u "$displayfd" display_number || die "Xvfb did not start"
+  exec {displayfd}>&-
+  export DISPLAY=":$display_number"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  # The program keeps its profile beside the executable.
+  cp "$build/Lensora" "$work/Lensora"
+  printf 'http://127.0.0.1:9/update.php' >"$work/update-endpoint.txt"
+}
+
+bench_cleanup() {
+  local pid
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  done
+  rm -rf "$work"
+}
+
+# CPU time of a process in ns: the run time of its threads now alive. Steady
+# streaming starts and ends no threads, so two readings give the stretch's CPU.
+cpu_ns() {
+  local total=0 file ns _
+  for file in /proc/"$1"/task/*/schedstat; do
+    if read -r ns _ 2>/dev/null <"$file"; then total=$((total + ns)); fi
+  done
+  echo "$total"
+}
+
+# stop_run <how: f10|term>: ends app_pid (F10 to Lensora's window completes a
+# recording first), killing it after 5 s.
+stop_run() {
+  if [ "$1" = f10 ]; then
+    local window
+    # Not anchored: a recording puts its dot and time before the title.
+    window=$(xdotool search --onlyvisible --name 'Lensora' 2>/dev/null | head -n 1 || true)
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window" key F10 2>/dev/null || true
+    fi
+  else
+    kill -TERM "$app_pid" 2>/dev/null || true
+  fi
+  for _ in $(seq 1 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -KILL "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+}
