@@ -97,3 +97,25 @@ stop_run() {
   wait "$app_pid" 2>/dev/null || true
   app_pid=
 }
+
+# bench_rounds <rounds> <run command> <case>...: every round runs each case
+# once, in reverse order every other round, between two load readings.
+bench_rounds() {
+  local rounds=$1 run=$2 round i case_name started=$SECONDS
+  shift 2
+  local cases=("$@") order
+  echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for round in $(seq 1 "$rounds"); do
+    echo "round $round"
+    order=("${cases[@]}")
+    if [ $((round % 2)) = 0 ]; then
+      order=()
+      for ((i = ${#cases[@]} - 1; i >= 0; i--)); do order+=("${cases[i]}"); done
+    fi
+    for case_name in "${order[@]}"; do "$run" "$case_name"; done
+  done
+  echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg); measuring took $((SECONDS - started)) s"
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -145,24 +145,11 @@ run_case() {   # run_case <case>
 echo "Live view against the bare pipeline and the source alone: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming"
 echo "YUY2 = YUY2 1280x720 at 10 fps; MJPEG = MJPEG 1920x1080 at 30 fps; -N = Lensora at scale N%, -min = minimized,"
 echo "-bare = the pipeline decoding and converting into ximagesink at full size, -source = the source into fakesink"
-echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-started=$SECONDS
-for round in $(seq 1 "$runs"); do
-  echo "round $round"
-  order=("${cases[@]}")
-  if [ $((round % 2)) = 0 ]; then
-    order=()
-    for ((i = ${#cases[@]} - 1; i >= 0; i--)); do order+=("${cases[i]}"); done
-  fi
-  for case_name in "${order[@]}"; do
-    # A run that ends by itself is reported and tried once more.
-    run_case "$case_name" || run_case "$case_name" || die "$case_name ended early twice"
-  done
-done
-echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg); measuring took $((SECONDS - started)) s"
+# A run that ends by itself is reported and tried once more.
+run_case_again_once() { run_case "$1" || run_case "$1" || die "$1 ended early twice"; }
+bench_rounds "$runs" run_case_again_once "${cases[@]}"
 
 # --- medians -----------------------------------------------------------------------
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 per_frame() {   # per_frame <case> <with Xvfb: 0|1>: median ms per camera frame
   awk -v c="$1" -v x="$2" '$1 == c && $3 > 0 { print 1000 * ($5 + x * $6) / $3 }' "$results" | median
 }

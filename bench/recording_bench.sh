@@ -113,21 +113,9 @@ run_case() {
 
 read -r -a cases <<<"${RECORDING_BENCH_CASES:-MJPEG-live MJPEG-rec YUY2-live YUY2-rec YUY2-bare}"
 echo "Recording: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming; Lensora at scale 50%"
-echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-started=$SECONDS
-for round in $(seq 1 "$runs"); do
-  echo "round $round"
-  order=("${cases[@]}")
-  if [ $((round % 2)) = 0 ]; then
-    order=()
-    for ((i = ${#cases[@]} - 1; i >= 0; i--)); do order+=("${cases[i]}"); done
-  fi
-  for case_name in "${order[@]}"; do run_case "$case_name"; done
-done
-echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg); measuring took $((SECONDS - started)) s"
+bench_rounds "$runs" run_case "${cases[@]}"
 
 # --- medians -----------------------------------------------------------------------
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 per_frame() { awk -v c="$1" '$1 == c && $2 > 0 { print 1000 * $4 / $2 }' "$results" | median; }
 echo
 for case_name in "${cases[@]}"; do printf '%-11s %.3f ms CPU/frame (median)\n' "$case_name" "$(per_frame "$case_name")"; done

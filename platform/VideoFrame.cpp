@@ -1,6 +1,7 @@
 #include "platform/VideoFrame.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -66,4 +67,12 @@ void VideoFrame::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, co
     const QRect whole(QPoint(0, 0), shared_->pixels->Size());
     const QRect part = source.isNull() ? whole : source & whole;
     if (!part.isEmpty()) shared_->pixels->ConvertInto(bits, bytesPerLine, size, part);
+}
+
+QRect CoveringPart(const QRect &part, QSize from, QSize to) {
+    const qint64 fw = from.width(), fh = from.height(), tw = to.width(), th = to.height();
+    const qint64 x0 = part.x() * tw / fw, y0 = part.y() * th / fh;
+    const qint64 x1 = std::min(tw, ((part.x() + qint64(part.width())) * tw + fw - 1) / fw);
+    const qint64 y1 = std::min(th, ((part.y() + qint64(part.height())) * th + fh - 1) / fh);
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }

@@ -51,3 +51,7 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
+
+// `part` of a picture of size `from`, in the pixels of the same picture at
+// size `to`: the whole pixels it touches, inside the picture.
+QRect CoveringPart(const QRect &part, QSize from, QSize to);

@@ -5,25 +5,15 @@
 #include <QWindow>
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
-#include <chrono>
-#include <cstdio>
+#include "base/BenchFrameLine.h"
 
 namespace {
-// Benchmark builds only (bench/live_view_bench.sh): one stderr line per painted
-// frame with its wall-clock time, so that the script can count the frames
-// painted between its two CPU readings, and the total at exit.
+// Each painted frame, and the total at exit.
 class PaintedFrameCounter {
 public:
     ~PaintedFrameCounter() { std::fprintf(stderr, "lensora-bench: %lld frames painted\n", count_); }
 
-    void Count() {
-        ++count_;
-        const long long nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
-        std::fprintf(stderr, "lensora-bench: frame %lld painted at %lld.%06lld\n", count_,
-                     nowUs / 1000000, nowUs % 1000000);
-    }
+    void Count() { PrintBenchFrameLine(++count_, "painted"); }
 
 private:
     long long count_ = 0;
@@ -166,12 +156,7 @@ bool VideoWindowWidget::PaintIntoTarget(QPainter &painter) {
 
     // The part of the frame that lands there (the whole pixels it touches
     // when the picture is scaled).
-    const QRect inWidget = shown.translated(-area.topLeft());
-    const qint64 fw = frame_.size().width(), fh = frame_.size().height();
-    const qint64 aw = area.width(), ah = area.height();
-    const qint64 x0 = inWidget.x() * fw / aw, x1 = ((inWidget.x() + inWidget.width()) * fw + aw - 1) / aw;
-    const qint64 y0 = inWidget.y() * fh / ah, y1 = ((inWidget.y() + inWidget.height()) * fh + ah - 1) / ah;
-    const QRect source(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    const QRect source = CoveringPart(shown.translated(-area.topLeft()), area.size(), frame_.size());
 
     // Written in place: the painter's own picture, not a copy of it (bits()
     // would detach it from the window's backing store).

@@ -11,6 +11,7 @@
 // A started device monitor tells a running stream that its device went away;
 // a stream that stops delivering frames is stopped too.
 
+#include "base/BenchFrameLine.h"
 #include "base/LensoraError.h"
 #include "platform/capture/Capture.h"
 #include "platform/capture/FrameSlot.h"
@@ -22,7 +23,6 @@
 #include "platform/capture/JpegFramePixels.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QObject>
@@ -34,7 +34,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -50,14 +49,11 @@ QString StreamFailedText(const QString &device, const QString &reason) {
 }
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
-// Benchmark builds only (bench/live_view_bench.sh): one stderr line per frame
-// the camera delivered, with its wall-clock time, so that the script measures
-// CPU per camera frame also while nothing is painted.
+// Each frame the camera delivered: CPU per camera frame is measured also
+// while nothing is painted.
 void CountReceivedFrame() {
     static std::atomic<long long> count{0};
-    const long long nowUs = QDateTime::currentMSecsSinceEpoch() * 1000;
-    std::fprintf(stderr, "lensora-bench: frame %lld received at %lld.%06lld\n", ++count, nowUs / 1000000,
-                 nowUs % 1000000);
+    PrintBenchFrameLine(++count, "received");
 }
 #endif
 
@@ -124,17 +120,6 @@ private:
     std::mutex mutex_;
     std::function<void(Args...)> call_;
 };
-
-GstRef<GstElement> MakeElement(const char *factory) {
-    auto element = GstRef<GstElement>::Sink(gst_element_factory_make(factory, nullptr));
-    if (!element) {
-        throw LensoraError(
-            QStringLiteral("The GStreamer element \"%1\" is missing: install the GStreamer "
-                           "base and good plug-ins.")
-                .arg(QString::fromLatin1(factory)));
-    }
-    return element;
-}
 
 // One opened device and its running pipeline. Made and destroyed on the GUI
 // thread; the pipeline's threads reach it only through OnNewSample and
@@ -341,7 +326,8 @@ private:
         auto *self = static_cast<GstStream *>(data);
         GstRef<GstSample> sample(gst_app_sink_pull_sample(sink), RefMode::Take);
         if (!sample) return GST_FLOW_FLUSHING;
-        self->lastFrameMs_ = NowMs();
+        const qint64 now = NowMs();
+        self->lastFrameMs_ = now;
 #ifdef LENSORA_BENCH_FRAME_COUNTER
         CountReceivedFrame();
 #endif
@@ -349,7 +335,7 @@ private:
         if (!sample) return GST_FLOW_OK;
         const GstCaps *caps = gst_sample_get_caps(sample.get());
         if (caps != nullptr && gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg")) {
-            self->OfferJpeg(std::move(sample));
+            self->OfferJpeg(std::move(sample), now);
         } else if (auto pixels = GstFramePixels::FromSample(std::move(sample))) {
             self->Deliver(VideoFrame(std::move(pixels)));
         }
@@ -373,10 +359,9 @@ private:
     // Streaming thread. Decoded at the size shown, or not at all while
     // nothing is shown; a frame that does not decode is skipped (the last
     // good one stays), and only a stream of nothing else is reported.
-    void OfferJpeg(GstRef<GstSample> sample) {
+    void OfferJpeg(GstRef<GstSample> sample, qint64 now) {
         const quint64 shown = displaySize_.load();
         std::shared_ptr<const JpegFramePixels> pixels = JpegFramePixels::FromSample(std::move(sample));
-        const qint64 now = NowMs();
         // Never told where frames are shown: whole, as a decoder element would.
         const QSize atLeast = shown == kNeverTold ? QSize() : QSize(int(shown >> 32), int(shown & 0xffffffffu));
         if (pixels && (shown == kNotShown || pixels->Prepare(atLeast))) {
@@ -564,19 +549,16 @@ public:
             throw LensoraError(DeviceGoneText(device.name));
         }
         const quint64 generation = ++generation_;
-        const auto post = [this](std::function<void()> call) {
-            QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
-        };
         auto stream = std::make_unique<GstStream>(
             device.name, source.identity,
             GstStream::Links{
-                [post, this, generation] { post([this, generation] { DeliverFrame(generation); }); },
-                [post, this, generation] { post([this, generation] { ReportFailure(generation); }); },
-                [post, this, generation](quint64 recording) {
-                    post([this, generation, recording] { RecordingStarted(generation, recording); });
+                [this, generation] { Post([this, generation] { DeliverFrame(generation); }); },
+                [this, generation] { Post([this, generation] { ReportFailure(generation); }); },
+                [this, generation](quint64 recording) {
+                    Post([this, generation, recording] { RecordingStarted(generation, recording); });
                 },
-                [post, this, generation](quint64 recording) {
-                    post([this, generation, recording] { RecordingFailed(generation, recording); });
+                [this, generation](quint64 recording) {
+                    Post([this, generation, recording] { RecordingFailed(generation, recording); });
                 }});
         const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
         stream->Build(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
@@ -691,6 +673,11 @@ private:
         if (!frame.isNull() && onFrame_) onFrame_(frame);
     }
 
+    // Any thread: runs `call` on the GUI thread, later.
+    void Post(std::function<void()> call) {
+        QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
+    }
+
     // The news of the recording that runs now; older news is dropped.
     bool IsCurrentRecording(quint64 generation, quint64 recording) const {
         return IsCurrent(generation) && stream_->RecordingNumber() == recording;
@@ -724,12 +711,11 @@ private:
     using DeviceLink = CutLink<const QString &, bool>;
     const std::shared_ptr<DeviceLink> deviceLink_ = std::make_shared<DeviceLink>(
         [this](const QString &identity, bool removed) {
-            QMetaObject::invokeMethod(
-                &context_, [this, identity, removed] { DeviceChanged(identity, removed); }, Qt::QueuedConnection);
+            Post([this, identity, removed] { DeviceChanged(identity, removed); });
         });
     std::unique_ptr<GstDeviceWatch> watch_;  // from the first stream on
     QSet<QString> removedDevices_;           // identities gone since the last reading
-    std::optional<QSize> displaySize_;       // where frames are shown; empty: nowhere
+    std::optional<QSize> displaySize_;       // where frames are shown; unset until told
     std::vector<CaptureDevice> devices_;
     std::vector<DeviceSource> sources_;  // parallel to devices_
     quint64 generation_ = 0;             // of the last stream made

@@ -1,10 +1,13 @@
 #pragma once
-// Owners for GStreamer and GLib resources, so that no path forgets an unref.
+// Owners for GStreamer and GLib resources, so that no path forgets an unref,
+// and the making of elements.
 //
 // A GstRef is made with an explicit mode, which shows the ownership at each
 // call site: Take adopts a reference the caller already owns (a "transfer
 // full" result), AddRef takes a new one on a borrowed pointer. Elements fresh
 // from a factory carry a floating reference: GstRef::Sink makes it a full one.
+
+#include "base/LensoraError.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -105,3 +108,15 @@ private:
     GstVideoFrame frame_{};
     bool mapped_ = false;
 };
+
+// A new element from `factory`. Throws LensoraError naming what to install
+// when GStreamer has no such element.
+inline GstRef<GstElement> MakeElement(const char *factory,
+                                      const char *package = "the GStreamer base and good plug-ins") {
+    auto element = GstRef<GstElement>::Sink(gst_element_factory_make(factory, nullptr));
+    if (!element) {
+        throw LensoraError(QStringLiteral("The GStreamer element \"%1\" is missing: install %2.")
+                               .arg(QString::fromLatin1(factory), QString::fromLatin1(package)));
+    }
+    return element;
+}

@@ -15,13 +15,13 @@ QString CannotRecordText(const QString &path, const QString &reason) {
     return QStringLiteral("The recording \"%1\" could not be started: %2").arg(path, reason);
 }
 
-GstRef<GstElement> MakeRecordingElement(const char *factory, const char *package) {
-    auto element = GstRef<GstElement>::Sink(gst_element_factory_make(factory, nullptr));
-    if (!element) {
-        throw LensoraError(QStringLiteral("The GStreamer element \"%1\" is missing: install %2.")
-                               .arg(QString::fromLatin1(factory), QString::fromLatin1(package)));
-    }
-    return element;
+// The caps' frame rate; 30 fps where they name none.
+double FramesPerSecond(const GstStructure *s) {
+    int numerator = 0;
+    int denominator = 1;
+    if (gst_structure_get_fraction(s, "framerate", &numerator, &denominator) && numerator > 0 && denominator > 0)
+        return static_cast<double>(numerator) / denominator;
+    return 30.0;
 }
 
 // About 0.1 bit per pixel and frame: a picture that stays clear when it moves,
@@ -29,27 +29,14 @@ GstRef<GstElement> MakeRecordingElement(const char *factory, const char *package
 guint BitrateKbps(const GstStructure *s) {
     int width = 0;
     int height = 0;
-    int rateNumerator = 0;
-    int rateDenominator = 1;
     gst_structure_get_int(s, "width", &width);
     gst_structure_get_int(s, "height", &height);
-    double fps = 30.0;
-    if (gst_structure_get_fraction(s, "framerate", &rateNumerator, &rateDenominator) && rateNumerator > 0 &&
-        rateDenominator > 0)
-        fps = static_cast<double>(rateNumerator) / rateDenominator;
-    const double kbps = 0.1 * width * height * fps / 1000.0;
+    const double kbps = 0.1 * width * height * FramesPerSecond(s) / 1000.0;
     return static_cast<guint>(std::clamp(kbps, 100.0, 100000.0));
 }
 
 // Two seconds between key frames: a player can seek in a long recording.
-guint KeyFrameDistance(const GstStructure *s) {
-    int rateNumerator = 0;
-    int rateDenominator = 1;
-    if (!gst_structure_get_fraction(s, "framerate", &rateNumerator, &rateDenominator) || rateNumerator <= 0 ||
-        rateDenominator <= 0)
-        return 60;
-    return static_cast<guint>(std::max(1, 2 * rateNumerator / rateDenominator));
-}
+guint KeyFrameDistance(const GstStructure *s) { return static_cast<guint>(std::max(1, int(2 * FramesPerSecond(s)))); }
 
 }  // namespace
 
@@ -75,7 +62,7 @@ void GstRecordingBranch::Build(GstCaps *caps) {
     }
 
     std::vector<GstRef<GstElement>> chain;
-    chain.push_back(MakeRecordingElement("queue", "the GStreamer core"));
+    chain.push_back(MakeElement("queue", "the GStreamer core"));
     // A short queue that drops the oldest frames when the file or the encoder
     // falls behind: the camera's buffers go back to it, and the live view
     // never waits for the recording.
@@ -83,22 +70,22 @@ void GstRecordingBranch::Build(GstCaps *caps) {
                  nullptr);
     gst_util_set_object_arg(G_OBJECT(chain.back().get()), "leaky", "downstream");
     if (raw) {
-        chain.push_back(MakeRecordingElement("videoconvert", "gstreamer1.0-plugins-base"));
-        chain.push_back(MakeRecordingElement("capsfilter", "the GStreamer core"));
+        chain.push_back(MakeElement("videoconvert", "gstreamer1.0-plugins-base"));
+        chain.push_back(MakeElement("capsfilter", "the GStreamer core"));
         // 4:2:0, which every H.264 player decodes; NV12 and I420 pass as they are.
         GstRef<GstCaps> planar(gst_caps_from_string("video/x-raw,format=(string){I420,NV12}"), RefMode::Take);
         g_object_set(chain.back().get(), "caps", planar.get(), nullptr);
-        chain.push_back(MakeRecordingElement("x264enc", "gstreamer1.0-plugins-ugly"));
+        chain.push_back(MakeElement("x264enc", "gstreamer1.0-plugins-ugly"));
         GstElement *encoder = chain.back().get();
         gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "veryfast");
         // No frames held back: a stop writes everything up to the last frame.
         gst_util_set_object_arg(G_OBJECT(encoder), "tune", "zerolatency");
         g_object_set(encoder, "bitrate", BitrateKbps(s), "key-int-max", KeyFrameDistance(s), nullptr);
     }
-    chain.push_back(MakeRecordingElement("matroskamux", "gstreamer1.0-plugins-good"));
+    chain.push_back(MakeElement("matroskamux", "gstreamer1.0-plugins-good"));
     // The file starts at its first frame, whenever in the stream that came.
     g_object_set(chain.back().get(), "offset-to-zero", TRUE, nullptr);
-    chain.push_back(MakeRecordingElement("filesink", "the GStreamer core"));
+    chain.push_back(MakeElement("filesink", "the GStreamer core"));
     GstElement *file = chain.back().get();
     // No clock to wait for, and no preroll that would take the running
     // pipeline out of its state when the branch joins it.

@@ -55,11 +55,5 @@ void JpegFramePixels::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize siz
         libyuv::ARGBRect(bits, static_cast<int>(bytesPerLine), 0, 0, size.width(), size.height(), 0xff000000u);
         return;
     }
-    // `source` in the decoded picture's pixels (the whole pixels it touches).
-    const qint64 pw = decoded->Size().width(), ph = decoded->Size().height();
-    const qint64 fw = fullSize_.width(), fh = fullSize_.height();
-    const qint64 x0 = source.x() * pw / fw, y0 = source.y() * ph / fh;
-    const qint64 x1 = std::min(pw, ((source.x() + source.width()) * pw + fw - 1) / fw);
-    const qint64 y1 = std::min(ph, ((source.y() + source.height()) * ph + fh - 1) / fh);
-    decoded->ConvertInto(bits, bytesPerLine, size, QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)));
+    decoded->ConvertInto(bits, bytesPerLine, size, CoveringPart(source, fullSize_, decoded->Size()));
 }

@@ -259,6 +259,25 @@ TEST_F(SnapshotRun, AWindowShotShowsEveryFlip) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
+// Minimized, the window gets no frames; a window shot then shows the camera's
+// newest frame, not the last one shown before.
+TEST_F(SnapshotRun, AWindowShotOfAMinimizedWindowShowsTheNewestFrame) {
+    SetParamInt(15, 1);
+    fMain->ApplyParameters();
+    StartView();
+    fMain->showMinimized();
+    ASSERT_TRUE(WaitUntil([] { return fMain->VideoWindow->SeenSize().isEmpty(); }));
+    DrainEvents();
+    const qint64 shownBefore = fMain->VideoWindow->Frame().cacheKey();
+    const QImage newest = fMain->CaptureGraph->NewestFrame();
+    ASSERT_TRUE(WaitUntil([&] { return fMain->CaptureGraph->NewestFrame().cacheKey() != newest.cacheKey(); }));
+    EXPECT_EQ(fMain->VideoWindow->Frame().cacheKey(), shownBefore) << "the minimized window got a frame";
+    Shoot();
+    EXPECT_EQ(Files().size(), 1);
+    EXPECT_NE(fMain->VideoWindow->Frame().cacheKey(), shownBefore);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 // A buffered burst holds each shot's own frame until it is written, while the
 // camera goes on: before each shot the camera has delivered a newer frame, and
 // each file holds the picture its shot took (seen in memory right after it

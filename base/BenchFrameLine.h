@@ -1,0 +1,16 @@
+#pragma once
+// Benchmark builds only (bench/live_view_bench.sh, bench/recording_bench.sh):
+// one stderr line per frame event with its wall-clock time, so that a script
+// can count the frames between its two CPU readings.
+
+#include <chrono>
+#include <cstdio>
+
+// "lensora-bench: frame N <event> at S.US"
+inline void PrintBenchFrameLine(long long frame, const char *event) {
+    const long long nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    std::fprintf(stderr, "lensora-bench: frame %lld %s at %lld.%06lld\n", frame, event, nowUs / 1000000,
+                 nowUs % 1000000);
+}
