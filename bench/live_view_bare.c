@@ -11,6 +11,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <unistd.h>
 
 typedef struct {
   GMainLoop *loop;
@@ -32,9 +33,15 @@ count_frame (GstPad * pad, GstPadProbeInfo * info, gpointer data)
   (void) info;
   Run *run = data;
   const gint64 now_us = g_get_real_time ();
-  fprintf (stderr, "live-view-bare: frame %" G_GINT64_FORMAT " shown at %" G_GINT64_FORMAT
+  /* One write per line, as Lensora's benchmark build does: fprintf to the
+   * unbuffered stderr may issue a system call per piece of the format. */
+  char line[96];
+  const int length = g_snprintf (line, sizeof line,
+      "live-view-bare: frame %" G_GINT64_FORMAT " shown at %" G_GINT64_FORMAT
       ".%06" G_GINT64_FORMAT "\n", ++run->frames, now_us / G_USEC_PER_SEC,
       now_us % G_USEC_PER_SEC);
+  if (write (STDERR_FILENO, line, MIN ((gsize) length, sizeof line - 1)) < 0)
+    return GST_PAD_PROBE_OK;    /* the line is lost; nothing to do about it */
   return GST_PAD_PROBE_OK;
 }
 

@@ -30,7 +30,22 @@ VideoWindowWidget::VideoWindowWidget(QWidget *parent) : QWidget(parent) {
 
 void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
     frame_ = frame;
-    if (!SeenSize().isEmpty()) update();
+    if (!SeenSize().isEmpty()) UpdateFrameRows();
+}
+
+// X servers that draw into memory (Xvfb, VNC servers, Xorg without
+// acceleration) copy a shared-memory picture with one memmove per row when
+// the part sent spans the window's whole width, and with a general copy that
+// costs about twice as much when it does not. So when little but the picture
+// shares its rows (a border), that is repainted with it: the window then
+// sends the rows whole.
+void VideoWindowWidget::UpdateFrameRows() {
+    update();
+    constexpr int kMostBesides = 16;   // pixels beside the picture worth repainting with it
+    QWidget *box = parentWidget();
+    if (box == nullptr || box->width() != window()->width() || box->width() - width() > kMostBesides) return;
+    box->update(QRect(0, y(), x(), height()));
+    box->update(QRect(geometry().right() + 1, y(), box->width() - geometry().right() - 1, height()));
 }
 
 QSize VideoWindowWidget::SeenSize() const {

@@ -54,6 +54,7 @@ protected:
 
 private:
     bool PaintIntoTarget(QPainter &painter);
+    void UpdateFrameRows();
     // Looks again once the events at hand are handled (a window's state and
     // exposure change after the events that announce them).
     void CheckSeenSizeSoon();

@@ -82,13 +82,15 @@ qint64 NowMs() {
 // and other allocators' memory belongs to its pool) is copied into system
 // memory of ours here; plain system memory lives as long as the frame holds
 // its buffer, and is kept as it is.
+bool InPlainMemory(GstBuffer *buffer) {
+    for (guint i = 0; i < gst_buffer_n_memory(buffer); ++i)
+        if (!gst_memory_is_type(gst_buffer_peek_memory(buffer, i), GST_ALLOCATOR_SYSMEM)) return false;
+    return true;
+}
+
 GstRef<GstSample> WithMemoryOfOurOwn(GstRef<GstSample> sample) {
     GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-    if (buffer == nullptr) return sample;
-    bool plain = true;
-    for (guint i = 0; i < gst_buffer_n_memory(buffer); ++i)
-        plain = plain && gst_memory_is_type(gst_buffer_peek_memory(buffer, i), GST_ALLOCATOR_SYSMEM);
-    if (plain) return sample;
+    if (buffer == nullptr || InPlainMemory(buffer)) return sample;
     GstRef<GstBuffer> copy(gst_buffer_copy_deep(buffer), RefMode::Take);
     if (!copy) return GstRef<GstSample>();
     return GstRef<GstSample>(gst_sample_new(copy.get(), gst_sample_get_caps(sample.get()), nullptr, nullptr),
@@ -127,7 +129,7 @@ private:
 class GstStream {
 public:
     // The links run on streaming threads and must post a queued call to the
-    // GUI thread: `requestFrame` for Frames().Collect(), `reportFailure` for
+    // GUI thread: `requestFrame` for CollectFrame(), `reportFailure` for
     // FailureText(), and the recording's news with the number that
     // StartRecording gave it.
     struct Links {
@@ -204,7 +206,10 @@ public:
     // Shown again, the window gets the newest frame at once.
     void SetDisplaySize(QSize size) {
         const quint64 packed = size.isEmpty() ? kNotShown : quint64(size.width()) << 32 | quint32(size.height());
-        if (displaySize_.exchange(packed) == kNotShown && packed != kNotShown) frames_.AskToCollect();
+        if (displaySize_.exchange(packed) == kNotShown && packed != kNotShown) {
+            TakeUnseenFrame();
+            frames_.AskToCollect();
+        }
     }
 
     // The text for a start that failed with `result`.
@@ -276,7 +281,13 @@ public:
         Unregister();
     }
 
-    FrameSlot &Frames() { return frames_; }
+    // GUI thread, from the call `requestFrame` posted: the newest frame.
+    VideoFrame CollectFrame() { return frames_.Collect(); }
+    // Any thread: the newest frame, left for the live view (snapshots).
+    VideoFrame NewestFrame() {
+        TakeUnseenFrame();
+        return frames_.Newest();
+    }
 
     // The text for the failure that reportFailure announced.
     QString FailureText() const {
@@ -318,7 +329,29 @@ private:
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = &GstStream::OnNewSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+        GstRef<GstPad> pad(gst_element_get_static_pad(sink.get(), "sink"), RefMode::Take);
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, &GstStream::OnBufferWhileUnseen, this, nullptr);
         return sink;
+    }
+
+    // Streaming thread, before the sink. While nothing is shown a frame in
+    // plain memory is only kept as it came (no sample, no JPEG header read,
+    // nothing converted) and goes no further; it is made a frame if somebody
+    // takes it. Other memory goes on to the sink, which copies it.
+    static GstPadProbeReturn OnBufferWhileUnseen(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
+        auto *self = static_cast<GstStream *>(data);
+        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (self->displaySize_.load() != kNotShown || buffer == nullptr || !InPlainMemory(buffer))
+            return GST_PAD_PROBE_OK;
+        self->lastFrameMs_ = NowMs();
+#ifdef LENSORA_BENCH_FRAME_COUNTER
+        CountReceivedFrame();
+#endif
+        GstRef<GstCaps> caps(gst_pad_get_current_caps(pad), RefMode::Take);
+        GstRef<GstSample> sample(gst_sample_new(buffer, caps.get(), nullptr, nullptr), RefMode::Take);
+        std::lock_guard lock(self->unseenMutex_);
+        std::swap(self->unseen_, sample);   // the one replaced is released after the lock
+        return GST_PAD_PROBE_DROP;
     }
 
     // Streaming thread.
@@ -334,12 +367,31 @@ private:
         sample = WithMemoryOfOurOwn(std::move(sample));
         if (!sample) return GST_FLOW_OK;
         const GstCaps *caps = gst_sample_get_caps(sample.get());
-        if (caps != nullptr && gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg")) {
+        if (IsJpeg(caps)) {
             self->OfferJpeg(std::move(sample), now);
         } else if (auto pixels = GstFramePixels::FromSample(std::move(sample))) {
             self->Deliver(VideoFrame(std::move(pixels)));
         }
         return GST_FLOW_OK;
+    }
+
+    static bool IsJpeg(const GstCaps *caps) {
+        return caps != nullptr && gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg");
+    }
+
+    // Any thread: the frame kept while nothing was shown becomes the newest
+    // frame (unless it has no picture: the last good one stays).
+    void TakeUnseenFrame() {
+        std::lock_guard lock(unseenMutex_);
+        if (!unseen_) return;
+        GstRef<GstSample> sample = std::move(unseen_);
+        VideoFrame frame;
+        if (IsJpeg(gst_sample_get_caps(sample.get()))) {
+            if (auto pixels = JpegFramePixels::FromSample(std::move(sample))) frame = VideoFrame(std::move(pixels));
+        } else if (auto pixels = GstFramePixels::FromSample(std::move(sample))) {
+            frame = VideoFrame(std::move(pixels));
+        }
+        if (!frame.isNull()) frames_.Keep(std::move(frame));
     }
 
     // Where frames are shown: never told, nowhere, or at a size.
@@ -349,6 +401,8 @@ private:
     // Streaming thread. While nothing is shown the GUI thread is not woken:
     // the frame is only kept for snapshots.
     void Deliver(VideoFrame frame) {
+        std::lock_guard lock(unseenMutex_);
+        unseen_ = GstRef<GstSample>();   // older than this one
         if (displaySize_.load() != kNotShown) {
             frames_.Offer(std::move(frame));
         } else {
@@ -436,6 +490,8 @@ private:
     const std::shared_ptr<CutLink<quint64>> recordingStarted_;
     const std::shared_ptr<CutLink<quint64>> recordingFailed_;
     FrameSlot frames_;
+    std::mutex unseenMutex_;     // taken before the slot's
+    GstRef<GstSample> unseen_;   // guarded by unseenMutex_: newer than the slot's frame, not made a frame yet
     std::atomic<qint64> lastFrameMs_{0};  // of the newest frame; 0 before the first
     std::atomic<qint64> lastDecodedMs_{0};  // of the newest JPEG frame that decoded
     std::atomic<quint64> displaySize_{kNeverTold};   // width << 32 | height, or one of the two above
@@ -603,7 +659,7 @@ public:
 
     bool IsRecording() const override { return stream_ && stream_->IsRecording(); }
 
-    QImage NewestFrame() const override { return stream_ ? stream_->Frames().Newest().ToImage() : QImage(); }
+    QImage NewestFrame() const override { return stream_ ? stream_->NewestFrame().ToImage() : QImage(); }
 
 private:
     // Sets the stream's pipeline to PLAYING off the GUI thread, handling
@@ -669,7 +725,7 @@ private:
 
     void DeliverFrame(quint64 generation) {
         if (!IsCurrent(generation)) return;  // a stream stopped since
-        const VideoFrame frame = stream_->Frames().Collect();
+        const VideoFrame frame = stream_->CollectFrame();
         if (!frame.isNull() && onFrame_) onFrame_(frame);
     }
 

@@ -74,12 +74,26 @@ ConverterCache &Converters() {
     return cache;
 }
 
+// The video info of `caps`, read once for each caps a stream's frames share
+// (the held reference keeps another caps from reusing the address). False for
+// caps that describe no raw video.
+bool VideoInfoOf(GstCaps *caps, GstVideoInfo &info) {
+    thread_local GstRef<GstCaps> last;
+    thread_local GstVideoInfo lastInfo;
+    if (caps != last.get()) {
+        last = GstRef<GstCaps>();
+        if (caps == nullptr || !gst_video_info_from_caps(&lastInfo, caps)) return false;
+        last = GstRef<GstCaps>(caps, RefMode::AddRef);
+    }
+    info = lastInfo;
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const FramePixels> GstFramePixels::FromSample(GstRef<GstSample> sample) {
-    GstCaps *caps = gst_sample_get_caps(sample.get());
     GstVideoInfo info;
-    if (caps == nullptr || !gst_video_info_from_caps(&info, caps)) return nullptr;
+    if (!VideoInfoOf(gst_sample_get_caps(sample.get()), info)) return nullptr;
     auto mapped = std::make_unique<MappedVideoSample>(std::move(sample), info);
     if (!mapped->IsMapped()) return nullptr;
     return std::make_shared<GstFramePixels>(std::move(mapped));

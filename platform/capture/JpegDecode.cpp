@@ -18,34 +18,20 @@ tjhandle Decoder() {
     return decoder.get();
 }
 
-struct Header {
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-};
-
 // No camera sends larger frames (8192x8192); a header claiming more is taken
 // for corrupt data rather than allocating gigabytes for it.
 constexpr qint64 kMostPixels = qint64(1) << 26;
 
-bool ReadHeader(tjhandle decoder, const uchar *data, std::size_t size, Header &header) {
-    if (decoder == nullptr || data == nullptr || size == 0) return false;
-    return tjDecompressHeader3(decoder, data, static_cast<unsigned long>(size), &header.width, &header.height,
-                               &header.subsampling, &header.colorspace) == 0 &&
-           header.width > 0 && header.height > 0 && qint64(header.width) * header.height <= kMostPixels;
-}
-
 // The smallest of libjpeg-turbo's 1/8, 1/4, 1/2, 1 scales that keeps the
 // picture at least `atLeast` in both directions.
-QSize ScaledSize(const Header &header, QSize atLeast) {
+QSize ScaledSize(const JpegHeader &header, QSize atLeast) {
     for (int denominator : {8, 4, 2}) {
         const tjscalingfactor factor{1, denominator};
-        const QSize scaled(TJSCALED(header.width, factor), TJSCALED(header.height, factor));
+        const QSize scaled(TJSCALED(header.size.width(), factor), TJSCALED(header.size.height(), factor));
         if (!atLeast.isEmpty() && scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height())
             return scaled;
     }
-    return {header.width, header.height};
+    return header.size;
 }
 
 // After a decode that completed with a warning: whether the picture is whole.
@@ -59,7 +45,7 @@ bool HarmlessWarning(tjhandle decoder) {
 
 // The raw format that holds the JPEG's planes as they are decoded; BGRx
 // (decoded with colour conversion) where no raw format matches.
-GstVideoFormat PlanesFormat(const Header &header) {
+GstVideoFormat PlanesFormat(const JpegHeader &header) {
     if (header.colorspace == TJCS_GRAY) return GST_VIDEO_FORMAT_GRAY8;
     if (header.colorspace != TJCS_YCbCr) return GST_VIDEO_FORMAT_BGRx;
     switch (header.subsampling) {
@@ -71,17 +57,46 @@ GstVideoFormat PlanesFormat(const Header &header) {
     }
 }
 
+// The caps of a decoded picture: made once for each layout, as a camera's
+// frames all share one.
+GstCaps *CapsFor(const GstVideoInfo &info) {
+    thread_local GstVideoInfo last;
+    thread_local GstRef<GstCaps> caps;
+    if (!caps || !gst_video_info_is_equal(&last, &info)) {
+        caps = GstRef<GstCaps>(gst_video_info_to_caps(&info), RefMode::Take);
+        last = info;
+    }
+    return caps.get();
+}
+
 }  // namespace
 
+std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size) {
+    tjhandle decoder = Decoder();
+    if (decoder == nullptr || data == nullptr || size == 0) return std::nullopt;
+    int width = 0, height = 0;
+    JpegHeader header;
+    if (tjDecompressHeader3(decoder, data, static_cast<unsigned long>(size), &width, &height, &header.subsampling,
+                            &header.colorspace) != 0 ||
+        width <= 0 || height <= 0 || qint64(width) * height > kMostPixels)
+        return std::nullopt;
+    header.size = QSize(width, height);
+    return header;
+}
+
 QSize JpegSize(const uchar *data, std::size_t size) {
-    Header header;
-    return ReadHeader(Decoder(), data, size, header) ? QSize(header.width, header.height) : QSize();
+    const std::optional<JpegHeader> header = ReadJpegHeader(data, size);
+    return header ? header->size : QSize();
 }
 
 GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast) {
+    const std::optional<JpegHeader> header = ReadJpegHeader(data, size);
+    return header ? DecodeJpeg(data, size, *header, atLeast) : GstRef<GstSample>();
+}
+
+GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast) {
     tjhandle decoder = Decoder();
-    Header header;
-    if (!ReadHeader(decoder, data, size, header)) return {};
+    if (decoder == nullptr) return {};
     const QSize scaled = ScaledSize(header, atLeast);
     GstVideoInfo info;
     if (!gst_video_info_set_format(&info, PlanesFormat(header), guint(scaled.width()), guint(scaled.height())))
@@ -113,6 +128,5 @@ GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast)
     }
     gst_video_frame_unmap(&frame);
     if (result != 0 && !HarmlessWarning(decoder)) return {};
-    GstRef<GstCaps> caps(gst_video_info_to_caps(&info), RefMode::Take);
-    return GstRef<GstSample>(gst_sample_new(buffer.get(), caps.get(), nullptr, nullptr), RefMode::Take);
+    return GstRef<GstSample>(gst_sample_new(buffer.get(), CapsFor(info), nullptr, nullptr), RefMode::Take);
 }

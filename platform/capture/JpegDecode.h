@@ -13,9 +13,21 @@
 #include <QSize>
 
 #include <cstddef>
+#include <optional>
 
-// The picture's full size from its header; empty when the data has no
-// readable JPEG header or claims more than 8192x8192 pixels.
+// What a JPEG's header says about its picture.
+struct JpegHeader {
+    QSize size;
+    int subsampling = 0;   // TurboJPEG's TJSAMP_*
+    int colorspace = 0;    // TurboJPEG's TJCS_*
+};
+
+// Nothing when the data has no readable JPEG header or claims more than
+// 8192x8192 pixels.
+std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size);
+
+// The picture's full size from its header; empty where ReadJpegHeader gives
+// nothing.
 QSize JpegSize(const uchar *data, std::size_t size);
 
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose size is at
@@ -27,3 +39,5 @@ QSize JpegSize(const uchar *data, std::size_t size);
 // count. Frames without Huffman tables (common in MJPEG) decode with the
 // standard ones.
 GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast = QSize());
+// The same for data whose header has been read already.
+GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast);

@@ -11,21 +11,21 @@ std::shared_ptr<const JpegFramePixels> JpegFramePixels::FromSample(GstRef<GstSam
     GstBuffer *buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
     GstMapInfo map;
     if (buffer == nullptr || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return nullptr;
-    const QSize fullSize = JpegSize(map.data, map.size);
-    if (fullSize.isEmpty()) {
+    const std::optional<JpegHeader> header = ReadJpegHeader(map.data, map.size);
+    if (!header) {
         gst_buffer_unmap(buffer, &map);
         return nullptr;
     }
-    return std::make_shared<JpegFramePixels>(std::move(sample), map, fullSize);
+    return std::make_shared<JpegFramePixels>(std::move(sample), map, *header);
 }
 
-JpegFramePixels::JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize)
-    : sample_(std::move(sample)), map_(map), fullSize_(fullSize) {}
+JpegFramePixels::JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, const JpegHeader &header)
+    : sample_(std::move(sample)), map_(map), header_(header) {}
 
 JpegFramePixels::~JpegFramePixels() { gst_buffer_unmap(gst_sample_get_buffer(sample_.get()), &map_); }
 
 bool JpegFramePixels::Prepare(QSize shown) const {
-    return DecodedFor(shown, QRect(QPoint(0, 0), fullSize_)) != nullptr;
+    return DecodedFor(shown, QRect(QPoint(0, 0), header_.size)) != nullptr;
 }
 
 std::shared_ptr<const FramePixels> JpegFramePixels::DecodedFor(QSize size, const QRect &source) const {
@@ -34,11 +34,11 @@ std::shared_ptr<const FramePixels> JpegFramePixels::DecodedFor(QSize size, const
     const auto neededSide = [](int shown, int full, int part) {
         return int(std::min<qint64>(full, (qint64(shown) * full + part - 1) / part));
     };
-    const QSize needed(neededSide(size.width(), fullSize_.width(), source.width()),
-                       neededSide(size.height(), fullSize_.height(), source.height()));
+    const QSize needed(neededSide(size.width(), header_.size.width(), source.width()),
+                       neededSide(size.height(), header_.size.height(), source.height()));
     std::lock_guard lock(mutex_);
     if (!decoded_ || decoded_->Size().width() < needed.width() || decoded_->Size().height() < needed.height()) {
-        GstRef<GstSample> sample = DecodeJpeg(map_.data, map_.size, needed);
+        GstRef<GstSample> sample = DecodeJpeg(map_.data, map_.size, header_, needed);
         std::shared_ptr<const FramePixels> larger = sample ? GstFramePixels::FromSample(std::move(sample)) : nullptr;
         if (!larger) return nullptr;
         decoded_ = std::move(larger);
@@ -55,5 +55,5 @@ void JpegFramePixels::ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize siz
         libyuv::ARGBRect(bits, static_cast<int>(bytesPerLine), 0, 0, size.width(), size.height(), 0xff000000u);
         return;
     }
-    decoded->ConvertInto(bits, bytesPerLine, size, CoveringPart(source, fullSize_, decoded->Size()));
+    decoded->ConvertInto(bits, bytesPerLine, size, CoveringPart(source, header_.size, decoded->Size()));
 }

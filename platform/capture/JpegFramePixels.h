@@ -7,6 +7,7 @@
 
 #include "platform/VideoFrame.h"
 #include "platform/capture/GstHandle.h"
+#include "platform/capture/JpegDecode.h"
 
 #include <memory>
 #include <mutex>
@@ -16,7 +17,7 @@ public:
     // Null when the sample's buffer cannot be mapped or holds no JPEG header.
     static std::shared_ptr<const JpegFramePixels> FromSample(GstRef<GstSample> sample);
 
-    JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, QSize fullSize);
+    JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, const JpegHeader &header);
     ~JpegFramePixels() override;
     JpegFramePixels(const JpegFramePixels &) = delete;
     JpegFramePixels &operator=(const JpegFramePixels &) = delete;
@@ -25,7 +26,7 @@ public:
     // not decode.
     bool Prepare(QSize shown) const;
 
-    QSize Size() const override { return fullSize_; }
+    QSize Size() const override { return header_.size; }
     // A frame that does not decode gives black.
     void ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &source) const override;
 
@@ -36,7 +37,7 @@ private:
 
     GstRef<GstSample> sample_;
     GstMapInfo map_;
-    QSize fullSize_;
+    JpegHeader header_;
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const FramePixels> decoded_;  // guarded by mutex_: the largest decoding so far
 };

@@ -4,6 +4,7 @@
 
 #include "video/VideoWindow.h"
 
+#include <QPaintEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,46 @@ TEST(VideoWindow, ConvertsNothingWhileNobodySeesIt) {
     // Told once seen, and at each change: whoever prepares frames knows when
     // nobody looks.
     EXPECT_EQ(reported, (QList<QSize>{QSize(64, 48), QSize(), QSize(64, 48), QSize(), QSize(64, 48)}));
+}
+
+// A parent that notes which parts of it were painted.
+class PaintNotingBox : public QWidget {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override { painted += event->region(); }
+};
+
+// A new frame of a picture that spans its window but for a border repaints
+// the border beside it too, so that the window sends whole rows (which X
+// servers drawing into memory copy fastest); a picture with more beside it
+// repaints only itself.
+TEST(VideoWindow, ANewFrameRepaintsItsRowsWholeWhenOnlyABorderIsBeside) {
+    struct Case {
+        int boxWidth;
+        QRegion besidePainted;
+    };
+    for (const Case &c : {Case{322, QRegion(0, 1, 1, 240) + QRegion(321, 1, 1, 240)}, Case{400, QRegion()}}) {
+        SCOPED_TRACE(c.boxWidth);
+        PaintNotingBox box;
+        box.resize(c.boxWidth, 242);
+        auto *video = new VideoWindowWidget(&box);
+        video->setGeometry(1, 1, 320, 240);
+        box.show();
+        ASSERT_TRUE(WaitUntil([&] { return box.windowHandle() && box.windowHandle()->isExposed(); }));
+        int conversions = 0;
+        auto frame = [&] { return VideoFrame(std::make_shared<CountedPixels>(&conversions)); };
+        video->SetFrame(frame());
+        ASSERT_TRUE(WaitUntil([&] { return conversions > 0; }));
+        DrainEvents();
+
+        box.painted = QRegion();
+        const int before = conversions;
+        video->SetFrame(frame());
+        ASSERT_TRUE(WaitUntil([&] { return conversions > before; }));
+        EXPECT_EQ(box.painted, c.besidePainted);
+    }
 }
 
 }  // namespace

@@ -325,6 +325,7 @@ TEST_F(VirtualCameras, StallingCameraReportsOnceAndEndsStopped) {
 struct ShownAt {
     explicit ShownAt(QSize size)
         : backend(CreateCaptureBackend([this](const VideoFrame &frame) {
+                      if (frames == 0) first = frame;
                       newest = frame;
                       ++frames;
                   },
@@ -333,6 +334,7 @@ struct ShownAt {
         backend->SetDisplaySize(size);
     }
     std::unique_ptr<CaptureBackend> backend;
+    VideoFrame first;
     VideoFrame newest;
     int frames = 0;
     QStringList errors;
@@ -417,6 +419,40 @@ TEST_F(VirtualCameras, AnUndecodableFrameTakenUnseenIsBlack) {
     ASSERT_EQ(picture.size(), QSize(640, 480));
     for (int y = 0; y < picture.height(); y += 37)
         for (int x = 0; x < picture.width(); x += 41) ASSERT_EQ(picture.pixel(x, y), 0xff000000u) << x << "," << y;
+}
+
+// While nothing is shown frames go no further than being kept: the handler
+// is not called, yet a snapshot takes the camera's newest frame, and shown
+// again the window has the newest frame at once, before the camera's next.
+// Raw and MJPEG formats.
+TEST_F(VirtualCameras, FramesKeptUnseenStayTheNewestAndShowAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    for (const int format : {0, 3}) {   // YUY2 640x480, MJPEG 1920x1080
+        SCOPED_TRACE(format);
+        ShownAt shown{QSize()};
+        shown.backend->Start(camera1, format);
+        QImage taken;
+        ASSERT_TRUE(WaitUntil([&] { return !(taken = shown.backend->NewestFrame()).isNull(); }));
+        EXPECT_EQ(MarkedCorners(taken, IsRed), kTopLeftOnly);
+        // The ball moves: a later snapshot is a later frame.
+        ASSERT_TRUE(WaitUntil([&] {
+            const QImage later = shown.backend->NewestFrame();
+            return later != taken && !(taken = later).isNull();
+        }));
+        // Frames come on meanwhile (30 a second), none of them taken.
+        QElapsedTimer meanwhile;
+        meanwhile.start();
+        WaitUntil([&] { return meanwhile.elapsed() >= 300; });
+        EXPECT_EQ(shown.frames, 0);
+
+        shown.backend->SetDisplaySize(QSize(320, 180));
+        DrainEvents();   // no waiting for the camera's next frame
+        ASSERT_GE(shown.frames, 1);
+        const QImage shownFirst = shown.first.ToImage();
+        EXPECT_NE(shownFirst, taken) << "the frame of the last snapshot, not the newest";
+        EXPECT_EQ(MarkedCorners(shownFirst, IsRed), kTopLeftOnly);
+        EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join('\n').toStdString();
+    }
 }
 
 // A device that does not answer: the start gives up within its bound, the
