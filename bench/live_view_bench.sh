@@ -20,6 +20,10 @@
 # interleaved, the order reversed every other round; the script prints each
 # round's figures, the medians and the ratios to both references.
 #
+# The minimized cases and the source alone cost a tenth of a millisecond per
+# frame, where one hiccup of the machine weighs a lot: they are measured three
+# times as long.
+#
 # Knobs: LIVE_VIEW_RUNS (rounds, default 3), LIVE_VIEW_SECONDS (measured
 # stretch, default 5), LIVE_VIEW_WARMUP (seconds after the first frame,
 # default 1), LIVE_VIEW_CASES (which cases, default all: YUY2-100 YUY2-min
@@ -31,6 +35,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-bench}")
 runs=${LIVE_VIEW_RUNS:-3}
 stretch_s=${LIVE_VIEW_SECONDS:-5}
+floor_stretch_s=$((3 * stretch_s))   # the minimized cases and the source alone
 warmup_s=${LIVE_VIEW_WARMUP:-1}
 read -r -a cases <<<"${LIVE_VIEW_CASES:-YUY2-100 YUY2-min YUY2-bare YUY2-source MJPEG-100 MJPEG-50 MJPEG-25 MJPEG-min MJPEG-bare MJPEG-source}"
 
@@ -86,7 +91,7 @@ measure() {
   sleep "$warmup_s"
   ta=$EPOCHREALTIME; c1=$(cpu_ns "$app_pid"); x1=$(cpu_ns "$xvfb_pid"); tb=$EPOCHREALTIME
   local t1="$ta $tb"
-  sleep "$stretch_s"
+  case "$case_name" in *-min|*-source) sleep "$floor_stretch_s" ;; *) sleep "$stretch_s" ;; esac
   ta=$EPOCHREALTIME; c2=$(cpu_ns "$app_pid"); x2=$(cpu_ns "$xvfb_pid"); tb=$EPOCHREALTIME
   alive "$log" "during the measured stretch" || return 1
   stop_run "$how"
@@ -142,7 +147,7 @@ run_case() {   # run_case <case>
   esac
 }
 
-echo "Live view against the bare pipeline and the source alone: $runs rounds, ${stretch_s} s measured after ${warmup_s} s of streaming"
+echo "Live view against the bare pipeline and the source alone: $runs rounds, ${stretch_s} s measured (${floor_stretch_s} s minimized and for the source alone) after ${warmup_s} s of streaming"
 echo "YUY2 = YUY2 1280x720 at 10 fps; MJPEG = MJPEG 1920x1080 at 30 fps; -N = Lensora at scale N%, -min = minimized,"
 echo "-bare = the pipeline decoding and converting into ximagesink at full size, -source = the source into fakesink"
 # A run that ends by itself is reported and tried once more.

@@ -81,19 +81,22 @@ qint64 NowMs() {
 // take back (pipewiresrc unmaps its buffers when its node goes away; DMA-buf
 // and other allocators' memory belongs to its pool) is copied into system
 // memory of ours here; plain system memory lives as long as the frame holds
-// its buffer, and is kept as it is.
-bool InPlainMemory(GstBuffer *buffer) {
-    for (guint i = 0; i < gst_buffer_n_memory(buffer); ++i)
-        if (!gst_memory_is_type(gst_buffer_peek_memory(buffer, i), GST_ALLOCATOR_SYSMEM)) return false;
-    return true;
+// its buffer, and is kept as it is. Null when the copy fails.
+GstRef<GstBuffer> BufferOfOurOwn(GstBuffer *buffer) {
+    for (guint i = 0; i < gst_buffer_n_memory(buffer); ++i) {
+        if (!gst_memory_is_type(gst_buffer_peek_memory(buffer, i), GST_ALLOCATOR_SYSMEM))
+            return GstRef<GstBuffer>(gst_buffer_copy_deep(buffer), RefMode::Take);
+    }
+    return GstRef<GstBuffer>(buffer, RefMode::AddRef);
 }
 
 GstRef<GstSample> WithMemoryOfOurOwn(GstRef<GstSample> sample) {
     GstBuffer *buffer = gst_sample_get_buffer(sample.get());
-    if (buffer == nullptr || InPlainMemory(buffer)) return sample;
-    GstRef<GstBuffer> copy(gst_buffer_copy_deep(buffer), RefMode::Take);
-    if (!copy) return GstRef<GstSample>();
-    return GstRef<GstSample>(gst_sample_new(copy.get(), gst_sample_get_caps(sample.get()), nullptr, nullptr),
+    if (buffer == nullptr) return sample;
+    GstRef<GstBuffer> own = BufferOfOurOwn(buffer);
+    if (own.get() == buffer) return sample;
+    if (!own) return GstRef<GstSample>();
+    return GstRef<GstSample>(gst_sample_new(own.get(), gst_sample_get_caps(sample.get()), nullptr, nullptr),
                              RefMode::Take);
 }
 
@@ -334,21 +337,22 @@ private:
         return sink;
     }
 
-    // Streaming thread, before the sink. While nothing is shown a frame in
-    // plain memory is only kept as it came (no sample, no JPEG header read,
+    // Streaming thread, before the sink. While nothing is shown a frame is
+    // only kept as it came (no sample for the sink, no JPEG header read,
     // nothing converted) and goes no further; it is made a frame if somebody
-    // takes it. Other memory goes on to the sink, which copies it.
+    // takes it.
     static GstPadProbeReturn OnBufferWhileUnseen(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
         auto *self = static_cast<GstStream *>(data);
         GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        if (self->displaySize_.load() != kNotShown || buffer == nullptr || !InPlainMemory(buffer))
-            return GST_PAD_PROBE_OK;
+        if (self->displaySize_.load() != kNotShown || buffer == nullptr) return GST_PAD_PROBE_OK;
         self->lastFrameMs_ = NowMs();
 #ifdef LENSORA_BENCH_FRAME_COUNTER
         CountReceivedFrame();
 #endif
+        GstRef<GstBuffer> own = BufferOfOurOwn(buffer);
+        if (!own) return GST_PAD_PROBE_DROP;
         GstRef<GstCaps> caps(gst_pad_get_current_caps(pad), RefMode::Take);
-        GstRef<GstSample> sample(gst_sample_new(buffer, caps.get(), nullptr, nullptr), RefMode::Take);
+        GstRef<GstSample> sample(gst_sample_new(own.get(), caps.get(), nullptr, nullptr), RefMode::Take);
         std::lock_guard lock(self->unseenMutex_);
         std::swap(self->unseen_, sample);   // the one replaced is released after the lock
         return GST_PAD_PROBE_DROP;

@@ -166,6 +166,21 @@ TEST_F(PipeWireCamera, StreamsStopsOnceWhenItsNodeGoesAwayAndStartsNoMore) {
     RunGuarded([] { fMain->acStart->trigger(); });
     ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }, 10000));
     EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
+    // Minimized, the camera's buffers are only kept (copied out of PipeWire's
+    // memory); restored, the newest of them shows at once.
+    fMain->showNormal();
+    ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->SeenSize().isEmpty(); }));
+    fMain->showMinimized();
+    ASSERT_TRUE(WaitUntil([] { return fMain->VideoWindow->SeenSize().isEmpty(); }));
+    QElapsedTimer minimized;
+    minimized.start();
+    WaitUntil([&] { return minimized.elapsed() >= 100; });   // frames already on their way
+    const qint64 lastSeen = fMain->VideoWindow->Frame().cacheKey();
+    WaitUntil([&] { return minimized.elapsed() >= 400; });
+    EXPECT_EQ(fMain->VideoWindow->Frame().cacheKey(), lastSeen) << "a frame reached the minimized window";
+    fMain->showNormal();
+    ASSERT_TRUE(WaitUntil([&] { return fMain->VideoWindow->Frame().cacheKey() != lastSeen; }));
+    EXPECT_EQ(fMain->VideoWindow->Frame().ToImage().size(), QSize(640, 480));
     // A frame held from before: it must stay readable after the source let go.
     const VideoFrame held = fMain->VideoWindow->Frame();
     const QImage before = held.ToImage();
