@@ -39,5 +39,6 @@ QSize JpegSize(const uchar *data, std::size_t size);
 // count. Frames without Huffman tables (common in MJPEG) decode with the
 // standard ones.
 GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast = QSize());
-// The same for data whose header has been read already.
+// The same for data whose header has been read already: `header` must be what
+// ReadJpegHeader gave for this very data (the planes are laid out after it).
 GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast);

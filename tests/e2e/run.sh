@@ -423,11 +423,14 @@ wayland_xwayland_placement)
     # timed run ends it.
     start_lensora "-parameters=$camera&11=1&15=0&9=${at%,*}&10=${at#*,}&19=$work/shot_*" -screenshot=1500
     wait_for_window
+    # Where the window is at the end of the run: it may first show where the
+    # compositor puts new windows and be moved to its place after.
     position=
-    for _ in $(seq 1 50); do
-      position=$( (xwininfo -id "$window" 2>/dev/null || true) |
+    for _ in $(seq 1 100); do
+      now=$( (xwininfo -id "$window" 2>/dev/null || true) |
         sed -n 's/^ *Absolute upper-left [XY]: *\([0-9-]*\).*/\1/p' | paste -sd, -)
-      [ -n "$position" ] && break
+      [ -n "$now" ] || break   # the window is gone
+      position=$now
       sleep 0.1
     done
     wait_for_exit "$(timed_run_ticks 1500)"
