@@ -36,8 +36,8 @@ void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
 // X servers that draw into memory (Xvfb, VNC servers, Xorg without
 // acceleration) copy a shared-memory picture straight, one memmove per row,
 // only when the part sent spans the window's whole width; anything narrower
-// takes a general blit through a scratch pixmap (measured under Xvfb: a
-// tenth of the server's time per frame at 480x270). So when little but the
+// takes a general blit through a scratch pixmap (under Xvfb at 480x270 the
+// server spends a tenth to a third more per frame). So when little but the
 // picture shares its rows (a border), that is repainted with it, and the
 // window sends the rows whole.
 void VideoWindowWidget::UpdateFrameRows() {
