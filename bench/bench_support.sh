@@ -30,29 +30,21 @@ bench_build() {
   export GST_PLUGIN_PATH="$build/testcams"
 }
 
+# shellcheck source=tests/support/private_x.sh
+. "$repo/tests/support/private_x.sh"
+fail() { die "$@"; }
+
 # bench_start_display: a work folder, one Xvfb with openbox (minimizing needs
 # a window manager), and a copy of Lensora there whose update check fails at
 # once; everything goes at exit. Sets work, xvfb_pid, wm_pid, DISPLAY.
 bench_start_display() {
   work=$(mktemp -d)
-  xvfb_pid=
   app_pid=
-  wm_pid=
   trap bench_cleanup EXIT
-  local displayfd display_number
-  exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 2560x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 -u "$displayfd" display_number || die "Xvfb did not start"
-  exec {displayfd}>&-
+  start_x 2560x1440x24   # room for a 1920x1080 picture with its window
   export DISPLAY=":$display_number"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+  start_openbox
   # The program keeps its profile beside the executable.
   cp "$build/Lensora" "$work/Lensora"
   printf 'http://127.0.0.1:9/update.php' >"$work/update-endpoint.txt"
@@ -60,10 +52,31 @@ bench_start_display() {
 
 bench_cleanup() {
   local pid
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$app_pid" "$wm_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   done
+  stop_x
   rm -rf "$work"
+}
+
+# wait_for_first_frame <log>: until app_pid's log has its first frame line.
+# Fails (status 1) when the process ends first, saying how it ended.
+wait_for_first_frame() {
+  for _ in $(seq 1 400); do
+    grep -q ' frame 1 ' "$1" 2>/dev/null && return 0
+    alive "$1" "before its first frame" || return 1
+    sleep 0.05
+  done
+  die "no frame within 20 s: $(tail -n 5 "$1")"
+}
+
+alive() {   # alive <log> <when>
+  kill -0 "$app_pid" 2>/dev/null && return 0
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+  echo "  the run ended $2 with status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))"): $(tail -n 2 "$1" | tr '\n' ' ')" >&2
+  return 1
 }
 
 # CPU time of a process in ns: the run time of its threads now alive. Steady

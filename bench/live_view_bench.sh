@@ -50,25 +50,6 @@ bench_build "$build"
 bench_start_display
 
 # --- measuring ---------------------------------------------------------------------
-# Fails (status 1) when the process ends early, saying how it ended.
-wait_for_first_frame() {
-  for _ in $(seq 1 400); do
-    grep -q ' frame 1 ' "$1" 2>/dev/null && return 0
-    alive "$1" "before its first frame" || return 1
-    sleep 0.05
-  done
-  die "no frame within 20 s: $(tail -n 5 "$1")"
-}
-
-alive() {   # alive <log> <when>
-  kill -0 "$app_pid" 2>/dev/null && return 0
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=
-  echo "  the run ended $2 with status $status$([ "$status" -gt 128 ] && echo " (signal $((status - 128)))"): $(tail -n 2 "$1" | tr '\n' ' ')" >&2
-  return 1
-}
-
 results="$work/results.txt"   # case side frames seconds cpu_s xvfb_s
 
 # Minimizes Lensora's window and waits until the window manager has.

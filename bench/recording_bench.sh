@@ -43,20 +43,11 @@ bench_build "$build"
 bench_start_display
 
 # --- measuring ---------------------------------------------------------------------
-wait_for_first_frame() {   # wait_for_first_frame <log>
-  for _ in $(seq 1 400); do
-    grep -q ' frame 1 ' "$1" 2>/dev/null && return 0
-    kill -0 "$app_pid" 2>/dev/null || die "the run ended before its first frame: $(tail -n 3 "$1")"
-    sleep 0.05
-  done
-  die "no frame within 20 s: $(tail -n 5 "$1")"
-}
-
 results="$work/results.txt"   # case frames seconds cpu_s
 
 measure() {   # measure <case> <log> <stop>
   local case_name=$1 log=$2 how=$3 t1 t2 c1 c2
-  wait_for_first_frame "$log"
+  wait_for_first_frame "$log" || die "$case_name ended before its first frame"
   sleep "$warmup_s"
   t1=$EPOCHREALTIME; c1=$(cpu_ns "$app_pid")
   sleep "$stretch_s"

@@ -70,12 +70,12 @@ using FrameHandler = std::function<void(const VideoFrame &frame)>;
 using StreamErrorHandler = std::function<void(const QString &text)>;
 
 // A recording's news, called on the GUI thread: `started` once, when its
-// first frame has entered it (the file's time 0); `failed` at most once, when an error of the
-// recording (the file cannot be written, the disk is full, the encoder
-// fails) has ended it. The recording is already over and its file closed
-// when `failed` runs, with what was written kept; the stream goes on. Neither
-// runs after StopRecording or Stop, nor after a recording that failed to
-// start. They must not throw.
+// first frame has entered it (the file's time 0); `failed` at most once, when
+// an error of the recording (the file cannot be written, the disk is full,
+// the encoder fails) has ended it. The recording is already over and its
+// file closed when `failed` runs, with what was written kept; the stream goes
+// on. Neither runs after StopRecording or Stop, nor after a recording that
+// failed to start. They must not throw.
 struct RecordingHandlers {
     std::function<void()> started;
     std::function<void(const QString &text)> failed;

@@ -12,10 +12,9 @@ void FrameSlot::Offer(VideoFrame frame) {
 }
 
 void FrameSlot::Keep(VideoFrame frame) {
-    VideoFrame replaced;  // released outside the lock: that unmaps a buffer
+    VideoFrame replaced;  // released after the lock (declared first): that unmaps a buffer
     QMutexLocker lock(&mutex_);
     replaced = std::exchange(newest_, std::move(frame));
-    lock.unlock();
 }
 
 void FrameSlot::AskToCollect() {

@@ -389,13 +389,13 @@ private:
         std::lock_guard lock(unseenMutex_);
         if (!unseen_) return;
         GstRef<GstSample> sample = std::move(unseen_);
-        VideoFrame frame;
+        std::shared_ptr<const FramePixels> pixels;
         if (IsJpeg(gst_sample_get_caps(sample.get()))) {
-            if (auto pixels = JpegFramePixels::FromSample(std::move(sample))) frame = VideoFrame(std::move(pixels));
-        } else if (auto pixels = GstFramePixels::FromSample(std::move(sample))) {
-            frame = VideoFrame(std::move(pixels));
+            pixels = JpegFramePixels::FromSample(std::move(sample));   // decoded when converted
+        } else {
+            pixels = GstFramePixels::FromSample(std::move(sample));
         }
-        if (!frame.isNull()) frames_.Keep(std::move(frame));
+        if (pixels) frames_.Keep(VideoFrame(std::move(pixels)));
     }
 
     // Where frames are shown: never told, nowhere, or at a size.

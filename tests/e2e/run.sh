@@ -7,7 +7,6 @@ case_name=$1
 lensora=$2
 work=$(mktemp -d)
 app_pid=
-wm_pid=   # a window manager that a case started
 # shellcheck source=../support/private_x.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
 # shellcheck source=../support/private_weston.sh
@@ -371,13 +370,7 @@ record_without_view)
 always_on_top)
   # The window manager is told: after Ctrl+T, and again after a restart from
   # the saved profile.
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+  start_openbox
   # A changed window flag may give the program a new native window.
   above() {
     window=$(xdotool search --onlyvisible --name '^Lensora' 2>/dev/null | head -n 1 || true)

@@ -6,7 +6,6 @@
 set -euo pipefail
 
 work=$(mktemp -d)
-wm_pid=
 # shellcheck source=private_x.sh
 source "$(dirname "${BASH_SOURCE[0]}")/private_x.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,13 +21,6 @@ trap cleanup EXIT
 
 start_x
 export DISPLAY=":$display_number"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$work/openbox.log")"
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox
 
 QT_QPA_PLATFORM=xcb LENSORA_TEST_WINDOW_MANAGER=1 "$@"
