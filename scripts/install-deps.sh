@@ -15,6 +15,6 @@ $SUDO apt-get install -y --no-install-recommends \
   gstreamer1.0-plugins-base-apps gstreamer1.0-x \
   libcurl4-openssl-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libyuv-dev \
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core \
-  clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils man-db \
+  clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils man-db gdb \
   pipewire wireplumber gstreamer1.0-pipewire dbus-daemon \
   weston xwayland qt6-wayland

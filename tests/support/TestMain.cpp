@@ -3,6 +3,7 @@
 
 #include "app/AppPaths.h"
 #include "app/LensoraApplication.h"
+#include "support/HangWatchdog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,5 +46,9 @@ int main(int argc, char **argv) {
     testing::InitGoogleMock(&argc, argv);
     LensoraApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ProgramFolderPerTest);
+    // Below CTest's timeout of 120 s, with time left to print the stacks.
+    const int hangSeconds = qEnvironmentVariableIntValue("LENSORA_TEST_HANG_SECONDS");
+    testing::UnitTest::GetInstance()->listeners().Append(
+        new HangWatchdog(std::chrono::seconds(hangSeconds > 0 ? hangSeconds : 100)));
     return RUN_ALL_TESTS();
 }
