@@ -41,5 +41,10 @@ printf '#!/bin/sh\nLD_PRELOAD="%s" ASAN_OPTIONS=detect_leaks=0 exec "%s" "$@"\n'
 chmod +x "$build/gst-plugin-scanner"
 export GST_PLUGIN_SCANNER="$build/gst-plugin-scanner"
 export GST_REGISTRY="$build/gst-registry.bin"
+# The registry is brought up to date once, here, and no test process scans
+# plugins again: a scan spawns the instrumented scanner in the middle of a
+# test, slowly, and tests whose environments differ would each rewrite it.
+GST_PLUGIN_PATH="$build/testcams" gst-inspect-1.0 lensoratestcamsrc >/dev/null
+export GST_REGISTRY_UPDATE=no
 
 ctest --test-dir "$build" --output-on-failure -j2 "$@"

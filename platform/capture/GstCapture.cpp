@@ -730,6 +730,9 @@ private:
     void DeliverFrame(quint64 generation) {
         if (!IsCurrent(generation)) return;  // a stream stopped since
         const VideoFrame frame = stream_->CollectFrame();
+        // Offered just before nothing was shown any more: it stays the
+        // newest, for snapshots and for the showing again.
+        if (displaySize_ && displaySize_->isEmpty()) return;
         if (!frame.isNull() && onFrame_) onFrame_(frame);
     }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -453,6 +454,29 @@ TEST_F(VirtualCameras, FramesKeptUnseenStayTheNewestAndShowAtOnce) {
         EXPECT_EQ(MarkedCorners(shownFirst, IsRed), kTopLeftOnly);
         EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join('\n').toStdString();
     }
+}
+
+// A frame offered while the window was still shown but handed over only
+// after it was hidden reaches no hidden window; shown again, the window gets
+// the newest frame at once.
+TEST_F(VirtualCameras, AFrameOfferedBeforeHidingReachesNoHiddenWindow) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras());
+    ShownAt shown(QSize(320, 240));
+    shown.backend->Start(camera1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return shown.frames > 0; }));
+    DrainEvents();
+    // The GUI thread handles nothing meanwhile: the camera (30 frames a
+    // second) offers a frame and its handing over waits in the queue.
+    QThread::msleep(200);
+    shown.backend->SetDisplaySize(QSize());
+    const int framesWhenHidden = shown.frames;
+    DrainEvents();
+    EXPECT_EQ(shown.frames, framesWhenHidden) << "the hidden window got a frame";
+
+    shown.backend->SetDisplaySize(QSize(320, 240));
+    DrainEvents();   // no waiting for the camera's next frame
+    EXPECT_EQ(shown.frames, framesWhenHidden + 1);
+    EXPECT_TRUE(shown.errors.isEmpty()) << shown.errors.join('\n').toStdString();
 }
 
 // A device that does not answer: the start gives up within its bound, the

@@ -120,13 +120,15 @@ fi
 installed_package=yes
 dpkg -i "$deb" >"$work/dpkg-i.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg-i.log")"
 
-# Its own X server and HOME; nothing of this machine's user is read or written.
+# Its own X server and HOME; nothing of this machine's user is read or written,
+# nor the build's plugins and plugin registry, which the tests around it use.
 home="$work/home"
 mkdir -p "$home"
 start_x
 run_installed() {
   installed_args=("$@")
-  env -u XDG_CONFIG_HOME -u XDG_PICTURES_DIR -u QT_QPA_PLATFORM HOME="$home" DISPLAY=":$display_number" \
+  env -u XDG_CONFIG_HOME -u XDG_PICTURES_DIR -u QT_QPA_PLATFORM -u GST_PLUGIN_PATH -u GST_REGISTRY \
+    -u GST_PLUGIN_SCANNER HOME="$home" DISPLAY=":$display_number" \
     /usr/bin/Lensora "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!
 }
