@@ -43,8 +43,10 @@ export GST_PLUGIN_SCANNER="$build/gst-plugin-scanner"
 export GST_REGISTRY="$build/gst-registry.bin"
 # The registry is brought up to date once, here, and no test process scans
 # plugins again: a scan spawns the instrumented scanner in the middle of a
-# test, slowly, and tests whose environments differ would each rewrite it.
-GST_PLUGIN_PATH="$build/testcams" gst-inspect-1.0 lensoratestcamsrc >/dev/null
+# test, and tests whose environments differ would each rewrite it. (Asking for
+# the plugin reads the registry only; an element would load the instrumented
+# plugin into this uninstrumented tool.)
+GST_PLUGIN_PATH="$build/testcams" gst-inspect-1.0 lensoratestcams >/dev/null
 export GST_REGISTRY_UPDATE=no
 
 ctest --test-dir "$build" --output-on-failure -j2 "$@"
