@@ -62,8 +62,8 @@ void HangWatchdog::Watch() {
             continue;
         }
         const unsigned long watched = number_;
-        const bool changed = changed_.wait_for(lock, limit_, [&] { return ending_ || number_ != watched || running_.empty(); });
-        if (changed) continue;
+        const auto movedOn = [&] { return ending_ || number_ != watched || running_.empty(); };
+        if (changed_.wait_for(lock, limit_, movedOn)) continue;
         std::fprintf(stderr, "\n%s has run for %lld s: it has hung. The stacks of all threads:\n", running_.c_str(),
                      static_cast<long long>(limit_.count()));
         lock.unlock();
