@@ -40,8 +40,8 @@ count_frame (GstPad * pad, GstPadProbeInfo * info, gpointer data)
       "live-view-bare: frame %" G_GINT64_FORMAT " shown at %" G_GINT64_FORMAT
       ".%06" G_GINT64_FORMAT "\n", ++run->frames, now_us / G_USEC_PER_SEC,
       now_us % G_USEC_PER_SEC);
-  if (write (STDERR_FILENO, line, MIN ((gsize) length, sizeof line - 1)) < 0)
-    return GST_PAD_PROBE_OK;    /* the line is lost; nothing to do about it */
+  if (length > 0)    /* a line that cannot be written is lost, nothing more */
+    (void) !write (STDERR_FILENO, line, MIN ((gsize) length, sizeof line - 1));
   return GST_PAD_PROBE_OK;
 }
 

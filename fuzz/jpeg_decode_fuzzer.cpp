@@ -15,7 +15,7 @@ std::string Show(QSize size) { return std::to_string(size.width()) + "x" + std::
 // The decoded size must be the header's size at 1/8, 1/4, 1/2 or 1 (rounded
 // up), the smallest of those covering `atLeast`, else the whole.
 void CheckDecode(const uchar *data, std::size_t size, QSize atLeast) {
-    const QSize full = JpegSize(data, size);
+    const QSize full = ReadJpegHeader(data, size).value_or(JpegHeader{}).size;
     const GstRef<GstSample> sample = DecodeJpeg(data, size, atLeast);
     if (!sample) return;
     GstVideoInfo info;

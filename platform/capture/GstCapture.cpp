@@ -345,10 +345,7 @@ private:
         auto *self = static_cast<GstStream *>(data);
         GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         if (self->displaySize_.load() != kNotShown || buffer == nullptr) return GST_PAD_PROBE_OK;
-        self->lastFrameMs_ = NowMs();
-#ifdef LENSORA_BENCH_FRAME_COUNTER
-        CountReceivedFrame();
-#endif
+        self->NoteArrival();
         GstRef<GstBuffer> own = BufferOfOurOwn(buffer);
         if (!own) return GST_PAD_PROBE_DROP;
         GstRef<GstCaps> caps(gst_pad_get_current_caps(pad), RefMode::Take);
@@ -363,11 +360,7 @@ private:
         auto *self = static_cast<GstStream *>(data);
         GstRef<GstSample> sample(gst_app_sink_pull_sample(sink), RefMode::Take);
         if (!sample) return GST_FLOW_FLUSHING;
-        const qint64 now = NowMs();
-        self->lastFrameMs_ = now;
-#ifdef LENSORA_BENCH_FRAME_COUNTER
-        CountReceivedFrame();
-#endif
+        const qint64 now = self->NoteArrival();
         sample = WithMemoryOfOurOwn(std::move(sample));
         if (!sample) return GST_FLOW_OK;
         const GstCaps *caps = gst_sample_get_caps(sample.get());
@@ -377,6 +370,16 @@ private:
             self->Deliver(VideoFrame(std::move(pixels)));
         }
         return GST_FLOW_OK;
+    }
+
+    // Streaming thread: a frame came (shown or not), for the stall check.
+    qint64 NoteArrival() {
+        const qint64 now = NowMs();
+        lastFrameMs_ = now;
+#ifdef LENSORA_BENCH_FRAME_COUNTER
+        CountReceivedFrame();
+#endif
+        return now;
     }
 
     static bool IsJpeg(const GstCaps *caps) {

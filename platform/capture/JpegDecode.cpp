@@ -84,11 +84,6 @@ std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size) {
     return header;
 }
 
-QSize JpegSize(const uchar *data, std::size_t size) {
-    const std::optional<JpegHeader> header = ReadJpegHeader(data, size);
-    return header ? header->size : QSize();
-}
-
 GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast) {
     const std::optional<JpegHeader> header = ReadJpegHeader(data, size);
     return header ? DecodeJpeg(data, size, *header, atLeast) : GstRef<GstSample>();

@@ -26,10 +26,6 @@ struct JpegHeader {
 // 8192x8192 pixels.
 std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size);
 
-// The picture's full size from its header; empty where ReadJpegHeader gives
-// nothing.
-QSize JpegSize(const uchar *data, std::size_t size);
-
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose size is at
 // least `atLeast` in both directions: the full size for an empty `atLeast` or
 // one larger than the picture. A raw video sample: I420, Y42B, Y444, Y41B or

@@ -174,7 +174,7 @@ TEST(JpegDecode, FramesWithoutHuffmanTablesUseTheStandardOnes) {
     ASSERT_FALSE(withTables.isNull());
     EXPECT_EQ(Decode(stripped), withTables);
     EXPECT_EQ(Decode(stripped, QSize(160, 120)), Decode(frame, QSize(160, 120)));
-    EXPECT_EQ(JpegSize(stripped.data(), stripped.size()), QSize(640, 480));
+    EXPECT_EQ(ReadJpegHeader(stripped.data(), stripped.size()).value_or(JpegHeader{}).size, QSize(640, 480));
 }
 
 // Stray bytes before the end marker, common in webcam frames, leave the
