@@ -1,8 +1,12 @@
 #include "video/VideoWindow.h"
 
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWindow>
+
+#include <optional>
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
 #include "base/BenchFrameLine.h"
@@ -23,14 +27,78 @@ PaintedFrameCounter paintedFrames;  // GUI thread only
 }  // namespace
 #endif
 
-VideoWindowWidget::VideoWindowWidget(QWidget *parent) : QWidget(parent) {
+namespace {
+
+bool IsPlain32Bit(const QImage &image) {
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+// Converts `frame` into the part of `target` where the widget lies (`area`,
+// in the target's pixels) and shows (`visible`, the same). Returns the
+// rectangle written, empty when nothing of the widget shows; nullopt, with
+// nothing written, when the part that shows is not one rectangle.
+std::optional<QRect> ConvertIntoPlace(const VideoFrame &frame, const QImage &target, const QRect &area,
+                                      const QRegion &visible) {
+    if (visible.isEmpty()) return QRect();
+    if (visible.rectCount() != 1) return std::nullopt;
+    const QRect shown = visible.boundingRect();
+    // The part of the frame that lands there (the whole pixels it touches
+    // when the picture is scaled).
+    const QRect source = CoveringPart(shown.translated(-area.topLeft()), area.size(), frame.size());
+    // Written in place: the target's own pixels, not a copy of them (bits()
+    // would detach a painter's picture from the window's backing store).
+    uchar *bits = const_cast<uchar *>(target.constScanLine(shown.y())) + shown.x() * 4;
+    frame.ConvertInto(bits, target.bytesPerLine(), shown.size(), source);
+    return shown;
+}
+
+}  // namespace
+
+VideoWindowWidget::VideoWindowWidget(QWidget *parent) : QWidget(parent), fence_(MakeDisplayFence()) {
     // Every pixel is painted below: Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+VideoWindowWidget::~VideoWindowWidget() = default;
+
 void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
     frame_ = frame;
-    if (!SeenSize().isEmpty()) UpdateFrameRows();
+    if (SeenSize().isEmpty()) return;
+    if (!ShowFrameUnpainted()) UpdateFrameRows();
+}
+
+// On X11 an unflipped frame goes straight into the window's backing store,
+// and only its rows are flushed to the screen: no paint event, no painter,
+// and not the round trip to the X server that Qt makes before each paint to
+// learn that the last flush was read (our fence asks that question along with
+// the flush itself). For a small view of a camera that is a third of the
+// window's cost per frame. The backing store keeps the frame, so whatever Qt
+// flushes later from it (an exposed part of the window) shows the newest frame.
+bool VideoWindowWidget::ShowFrameUnpainted() {
+    if (!fence_ || frame_.isNull() || IsFlipped() || qGuiApp->devicePixelRatio() != 1.0) return false;
+    QWidget *top = window();
+    QBackingStore *store = top->backingStore();
+    QPaintDevice *device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    const QImage &target = *static_cast<const QImage *>(device);
+    if (!IsPlain32Bit(target)) return false;
+
+    // Qt flushed these pixels since (a paint, an exposed part): the server
+    // may still be reading them.
+    if (othersFlushed_) fence_->Mark();
+    othersFlushed_ = false;
+    fence_->WaitForMark();
+    const QPoint origin = mapTo(top, QPoint(0, 0));
+    const std::optional<QRect> written =
+        ConvertIntoPlace(frame_, target, QRect(origin, size()), visibleRegion().translated(origin) & target.rect());
+    if (!written) return false;
+    if (written->isEmpty()) return true;
+    store->flush(OnlyABorderBeside() ? QRect(0, written->y(), top->width(), written->height()) : *written);
+    fence_->Mark();
+#ifdef LENSORA_BENCH_FRAME_COUNTER
+    paintedFrames.Count();
+#endif
+    return true;
 }
 
 // X servers that draw into memory (Xvfb, VNC servers, Xorg without
@@ -38,13 +106,18 @@ void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
 // only when the part sent spans the window's whole width; anything narrower
 // takes a general blit through a scratch pixmap (under Xvfb at 480x270 the
 // server spends a tenth to a third more per frame). So when little but the
-// picture shares its rows (a border), that is repainted with it, and the
-// window sends the rows whole.
+// picture shares its rows (a border), the window sends the rows whole.
+bool VideoWindowWidget::OnlyABorderBeside() const {
+    constexpr int kMostBesides = 16;   // pixels beside the picture worth sending with it
+    const QWidget *box = parentWidget();
+    return box != nullptr && box->width() == window()->width() && box->width() - width() <= kMostBesides;
+}
+
+// A painted frame: the border beside it is repainted with it for whole rows.
 void VideoWindowWidget::UpdateFrameRows() {
     update();
-    constexpr int kMostBesides = 16;   // pixels beside the picture worth repainting with it
+    if (!OnlyABorderBeside()) return;
     QWidget *box = parentWidget();
-    if (box == nullptr || box->width() != window()->width() || box->width() - width() > kMostBesides) return;
     box->update(QRect(0, y(), x(), height()));
     box->update(QRect(geometry().right() + 1, y(), box->width() - geometry().right() - 1, height()));
 }
@@ -88,6 +161,9 @@ void VideoWindowWidget::hideEvent(QHideEvent *event) {
 bool VideoWindowWidget::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::Expose:
+        othersFlushed_ = true;   // Qt flushes the exposed part of the window
+        CheckSeenSizeSoon();
+        break;
     case QEvent::WindowStateChange:
     case QEvent::Show:
     case QEvent::Hide:
@@ -127,7 +203,10 @@ void VideoWindowWidget::SetFlipMode(int flipMode) {
     update();
 }
 
+bool VideoWindowWidget::IsFlipped() const { return flipMode_ >= 1 && flipMode_ <= 3; }
+
 void VideoWindowWidget::paintEvent(QPaintEvent *) {
+    othersFlushed_ = true;   // Qt flushes what is painted
     QPainter painter(this);
     if (frame_.isNull()) {
         painter.fillRect(rect(), Qt::black);
@@ -135,7 +214,7 @@ void VideoWindowWidget::paintEvent(QPaintEvent *) {
     }
     const bool mirrored = flipMode_ == 1 || flipMode_ == 3;
     const bool upsideDown = flipMode_ == 2 || flipMode_ == 3;
-    if (mirrored || upsideDown || !PaintIntoTarget(painter)) {
+    if (IsFlipped() || !PaintIntoTarget(painter)) {
         QTransform flip;
         if (mirrored) flip.translate(width(), 0).scale(-1, 1);
         if (upsideDown) flip.translate(0, height()).scale(1, -1);
@@ -157,8 +236,7 @@ bool VideoWindowWidget::PaintIntoTarget(QPainter &painter) {
     QPaintDevice *device = engine->paintDevice();
     if (device == nullptr || device->devType() != QInternal::Image) return false;
     const QImage &target = *static_cast<const QImage *>(device);
-    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
+    if (!IsPlain32Bit(target)) return false;
     // A translation only: no device pixel ratio, no transform.
     const QTransform toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxTranslate) return false;
@@ -166,19 +244,7 @@ bool VideoWindowWidget::PaintIntoTarget(QPainter &painter) {
     QRegion visible = QRegion(area) & target.rect();
     const QRegion clip = engine->systemClip();
     if (!clip.isEmpty()) visible &= clip;
-    if (visible.isEmpty()) return true;   // nothing of it shows
-    if (visible.rectCount() != 1) return false;
-    const QRect shown = visible.boundingRect();
-
-    // The part of the frame that lands there (the whole pixels it touches
-    // when the picture is scaled).
-    const QRect source = CoveringPart(shown.translated(-area.topLeft()), area.size(), frame_.size());
-
-    // Written in place: the painter's own picture, not a copy of it (bits()
-    // would detach it from the window's backing store).
-    uchar *bits = const_cast<uchar *>(target.constScanLine(shown.y())) + shown.x() * 4;
-    frame_.ConvertInto(bits, target.bytesPerLine(), shown.size(), source);
-    return true;
+    return ConvertIntoPlace(frame_, target, area, visible).has_value();
 }
 
 // The frame as an RGB32 picture, kept while the frame and the widget's size

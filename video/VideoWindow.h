@@ -8,8 +8,11 @@
 // Unflipped and wholly visible, the frame is converted from the camera's
 // format straight into the window's pixels (no copy in between); otherwise it
 // is converted once into a picture of its own size that the painter draws.
+// On X11 such a frame is not even painted: it is written into the window's
+// backing store and flushed to the screen at once.
 
 #include "platform/VideoFrame.h"
+#include "platform/display/DisplayFence.h"
 
 #include <QImage>
 #include <QPointer>
@@ -22,6 +25,7 @@ class QPainter;
 class VideoWindowWidget : public QWidget {
 public:
     explicit VideoWindowWidget(QWidget *parent = nullptr);
+    ~VideoWindowWidget() override;
 
     // Shows `frame` from the next paint on; the widget keeps it until the
     // next frame or ClearFrame. While nobody can see the widget, nothing is
@@ -53,7 +57,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool IsFlipped() const;
+    bool ShowFrameUnpainted();
     bool PaintIntoTarget(QPainter &painter);
+    bool OnlyABorderBeside() const;
     void UpdateFrameRows();
     // Looks again once the events at hand are handled (a window's state and
     // exposure change after the events that announce them).
@@ -69,4 +76,6 @@ private:
     QSize reportedSeenSize_;
     bool checkPending_ = false;
     QPointer<QObject> watchedWindow_;   // the top-level QWindow whose exposure is watched
+    std::unique_ptr<DisplayFence> fence_;   // null where frames are not shown unpainted
+    bool othersFlushed_ = true;   // Qt flushed the window since the last frame shown unpainted
 };

@@ -5,6 +5,7 @@
 #include "video/VideoWindow.h"
 
 #include <QPaintEvent>
+#include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -238,6 +239,123 @@ TEST(VideoWindow, ANewFrameRepaintsItsRowsWholeWhenOnlyABorderIsBeside) {
         video->SetFrame(frame());
         ASSERT_TRUE(WaitUntil([&] { return conversions > before; }));
         EXPECT_EQ(box.painted, c.besidePainted);
+    }
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// What the X server shows of `part` of `widget`'s window (not what Qt holds).
+QImage OnScreen(const QWidget &widget, const QRect &part) {
+    const QWidget *top = widget.window();
+    const QRect inTop = part.translated(widget.mapTo(top, QPoint(0, 0)));
+    return top->screen()->grabWindow(top->winId(), inTop.x(), inTop.y(), inTop.width(), inTop.height()).toImage();
+}
+
+// A white box, as VideoBox, with the picture at `geometry` inside, shown.
+struct ShownVideo {
+    explicit ShownVideo(QSize boxSize, const QRect &geometry) {
+        box.resize(boxSize);
+        box.setAutoFillBackground(true);
+        QPalette palette = box.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        box.setPalette(palette);
+        video = new VideoWindowWidget(&box);
+        video->setGeometry(geometry);
+        box.show();
+    }
+    bool Exposed() {
+        return WaitUntil([&] { return box.windowHandle() && box.windowHandle()->isExposed(); });
+    }
+
+    QWidget box;
+    VideoWindowWidget *video;
+};
+
+// On a real X server: where frames are written into the window's backing
+// store and flushed without a paint.
+class X11VideoWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("LENSORA_TEST_WINDOW_MANAGER"))
+            GTEST_SKIP() << "needs the private X server of tests/support/with_window_manager.sh";
+    }
+};
+
+// A new frame is on the screen as soon as SetFrame returns, with no paint,
+// the border beside it untouched; when part of the window is covered and
+// uncovered, what Qt flushes from its backing store there is that newest
+// frame, not the one painted last.
+TEST_F(X11VideoWindow, ANewFrameIsOnScreenAtOnceUnpaintedAndStaysThroughAnExpose) {
+    ShownVideo shown(QSize(322, 242), QRect(1, 1, 320, 240));
+    ASSERT_TRUE(shown.Exposed());
+    VideoWindowWidget &video = *shown.video;
+    video.SetFrame(CornerFrame());
+    const std::array upright{kRed, kGreen, kBlue, kWhite};
+    ASSERT_TRUE(WaitUntil([&] { return Quarters(OnScreen(video, video.rect())) == upright; }));
+    DrainEvents();
+
+    PaintCounter counter(&video);
+    const QImage turned = CornerFrame().mirrored(true, true);
+    video.SetFrame(turned);
+    EXPECT_EQ(Quarters(OnScreen(video, video.rect())), (std::array{kWhite, kBlue, kGreen, kRed}));
+    const QImage border = OnScreen(shown.box, QRect(0, 0, 322, 242));
+    for (const QPoint at : {QPoint(0, 120), QPoint(321, 120), QPoint(160, 0), QPoint(160, 241)})
+        EXPECT_EQ(border.pixel(at), kWhite) << at.x() << "," << at.y();
+    DrainEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    // A window over the picture's left half, then gone: the X server asks
+    // the window to draw that part again.
+    QWidget cover(nullptr, Qt::ToolTip);
+    cover.setGeometry(QRect(video.mapToGlobal(QPoint(0, 0)), QSize(160, 240)));
+    cover.setAutoFillBackground(true);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    cover.setPalette(palette);
+    cover.show();
+    ASSERT_TRUE(WaitUntil([&] { return OnScreen(video, QRect(40, 60, 1, 1)).pixel(0, 0) == kBlack; }));
+    cover.hide();
+    ASSERT_TRUE(WaitUntil([&] { return OnScreen(video, QRect(40, 60, 1, 1)).pixel(0, 0) != kBlack; }));
+    EXPECT_EQ(Quarters(OnScreen(video, video.rect())), (std::array{kWhite, kBlue, kGreen, kRed}));
+    EXPECT_EQ(counter.paints, 0) << "the part uncovered came from the backing store, not from a paint";
+}
+
+// A flipped picture is painted as everywhere else; a picture larger than its
+// box shows the part inside it, unpainted.
+TEST_F(X11VideoWindow, FlippedIsPaintedAndLargerThanItsBoxShowsItsVisiblePart) {
+    struct Case {
+        const char *name;
+        int flipMode;
+        QRect geometry;            // in a 322x242 box
+        std::array<QRgb, 4> seen;  // quarters of the part of the box it covers
+        bool painted;
+    };
+    for (const Case &c : {Case{"mirrored", 1, QRect(1, 1, 320, 240), {kGreen, kRed, kWhite, kBlue}, true},
+                          Case{"larger", 0, QRect(0, 0, 644, 484), {kRed, kRed, kRed, kRed}, false}}) {
+        SCOPED_TRACE(c.name);
+        ShownVideo shown(QSize(322, 242), c.geometry);
+        ASSERT_TRUE(shown.Exposed());
+        VideoWindowWidget &video = *shown.video;
+        video.SetFlipMode(c.flipMode);
+        video.SetFrame(CornerFrame().mirrored(true, true));
+        DrainEvents();
+        PaintCounter counter(&video);
+        video.SetFrame(CornerFrame());
+        const QRect part = c.geometry & QRect(0, 0, 322, 242);
+        ASSERT_TRUE(WaitUntil([&] { return Quarters(OnScreen(shown.box, part)) == c.seen; }));
+        DrainEvents();
+        EXPECT_EQ(counter.paints > 0, c.painted);
     }
 }
 

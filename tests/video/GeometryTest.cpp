@@ -124,7 +124,9 @@ TEST_F(Geometry, StepsSaturate) {
         fMain->ApplyParameters();
         c.command->trigger();
         EXPECT_EQ(GetParamInt(c.row), c.expected) << c.what;
-        if (c.row == 3) EXPECT_EQ(fMain->ScalePercent, c.expected) << c.what;
+        if (c.row == 3) {
+            EXPECT_EQ(fMain->ScalePercent, c.expected) << c.what;
+        }
     }
 }
 
