@@ -101,9 +101,13 @@ GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHead
     GstRef<GstBuffer> buffer(gst_buffer_new_allocate(nullptr, info.size, nullptr), RefMode::Take);
     GstVideoFrame frame;
     if (!buffer || !gst_video_frame_map(&frame, &info, buffer.get(), GST_MAP_WRITE)) return {};
-    // FASTDCT as GStreamer's jpegdec does by default; cameras send no
-    // progressive JPEG, so a flood of scans is not waited for.
-    const int flags = TJFLAG_FASTDCT | TJFLAG_LIMITSCANS;
+    // FASTDCT as GStreamer's jpegdec does by default, for the whole size
+    // only: decoding the planes of a 4:2:0 frame at half its size, libjpeg-
+    // turbo 2.1 runs the chroma through the fast IDCT's tables but the scaled
+    // IDCT, and the colours come out about four times too strong (the scaled
+    // IDCTs ignore the flag anyway). Cameras send no progressive JPEG, so a
+    // flood of scans is not waited for.
+    const int flags = (scaled == header.size ? TJFLAG_FASTDCT : 0) | TJFLAG_LIMITSCANS;
     const auto jpegSize = static_cast<unsigned long>(size);
     int result = 0;
     if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {

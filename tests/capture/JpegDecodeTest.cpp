@@ -36,14 +36,15 @@ QImage TestPicture(int width, int height) {
     return picture;
 }
 
-// 4:2:2 at quality 90, with the standard Huffman tables, as webcams encode.
-Bytes Encode(const QImage &picture) {
+// Quality 90 with the standard Huffman tables, as webcams encode; 4:2:2
+// unless said otherwise.
+Bytes Encode(const QImage &picture, int subsampling = TJSAMP_422) {
     tjhandle encoder = tjInitCompress();
     unsigned char *data = nullptr;
     unsigned long size = 0;
     const int result = tjCompress2(encoder, picture.constBits(), picture.width(),
                                    static_cast<int>(picture.bytesPerLine()), picture.height(), TJPF_BGRX, &data,
-                                   &size, TJSAMP_422, 90, 0);
+                                   &size, subsampling, 90, 0);
     Bytes bytes;
     if (result == 0) bytes.assign(data, data + size);
     tjFree(data);
@@ -115,40 +116,58 @@ struct ScaleCase {
 
 void PrintTo(const ScaleCase &c, std::ostream *os) { *os << c.name; }
 
+// One frame in each chroma subsampling cameras send, its whole decode, and
+// how far a scaled decode may be from that decode's block means: the coarser
+// the colour samples, the more a sample that straddles a colour edge mixes
+// the colours of both sides (4:2:0 at a quarter: one row of pixels).
+struct EncodedFrame {
+    const char *subsampling;
+    double meanDifference;
+    int largestDifference;
+    Bytes jpeg;
+    QImage whole;
+};
+
 class JpegAtShownSize : public testing::TestWithParam<ScaleCase> {
 protected:
     static void SetUpTestSuite() {
-        frame = new Bytes(Encode(TestPicture(1920, 1080)));
-        whole = new QImage(Decode(*frame));
+        frames = new std::vector<EncodedFrame>;
+        *frames = {{"4:2:2", 2.0, 48, Encode(TestPicture(1920, 1080), TJSAMP_422), {}},
+                   {"4:2:0", 3.0, 100, Encode(TestPicture(1920, 1080), TJSAMP_420), {}},
+                   {"4:4:4", 1.0, 8, Encode(TestPicture(1920, 1080), TJSAMP_444), {}}};
+        for (EncodedFrame &frame : *frames) frame.whole = Decode(frame.jpeg);
     }
-    static void TearDownTestSuite() {
-        delete frame;
-        delete whole;
-    }
-    static inline Bytes *frame = nullptr;
-    static inline QImage *whole = nullptr;
+    static void TearDownTestSuite() { delete frames; }
+    static inline std::vector<EncodedFrame> *frames = nullptr;
 };
 
 // The smallest of 1/8, 1/4, 1/2 and 1 that still covers the shown size in
 // both directions, and a picture that is the whole decode scaled down.
 TEST_P(JpegAtShownSize, DecodesTheSmallestScaleCoveringTheShownSize) {
-    ASSERT_FALSE(frame->empty());
-    ASSERT_EQ(whole->size(), QSize(1920, 1080));
-    const QImage decoded = Decode(*frame, GetParam().atLeast);
-    ASSERT_EQ(decoded.size(), GetParam().decoded);
-    EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
-    if (decoded.size() == whole->size()) {
-        EXPECT_EQ(decoded, *whole);
-        return;
+    for (const EncodedFrame &frame : *frames) {
+        SCOPED_TRACE(frame.subsampling);
+        ASSERT_FALSE(frame.jpeg.empty());
+        ASSERT_EQ(frame.whole.size(), QSize(1920, 1080));
+        const QImage decoded = Decode(frame.jpeg, GetParam().atLeast);
+        ASSERT_EQ(decoded.size(), GetParam().decoded);
+        EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
+        if (decoded.size() == frame.whole.size()) {
+            EXPECT_EQ(decoded, frame.whole);
+            continue;
+        }
+        // DCT scaling averages the blocks with the frequencies it drops: close
+        // to the block means everywhere, exact in flat areas, but for the edges
+        // of the colour samples and the checkerboard.
+        const Difference difference = CompareWithBlockMeans(decoded, frame.whole);
+        EXPECT_LT(difference.mean, frame.meanDifference);
+        EXPECT_LE(difference.largest, frame.largestDifference);
+        for (const QPointF at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75)}) {
+            const auto pixel = [&](const QImage &image) {
+                return image.pixel(int(at.x() * image.width()), int(at.y() * image.height())) & 0xf0f0f0;
+            };
+            EXPECT_EQ(pixel(decoded), pixel(frame.whole)) << "the flat area around " << at.x() << "," << at.y();
+        }
     }
-    // DCT scaling averages the blocks with the frequencies it drops: close to
-    // the block means everywhere, exact in flat areas, but for the edges of
-    // the colour samples and the checkerboard.
-    const Difference difference = CompareWithBlockMeans(decoded, *whole);
-    EXPECT_LT(difference.mean, 2.0);
-    EXPECT_LE(difference.largest, 48);
-    EXPECT_EQ(decoded.pixel(decoded.width() / 4, decoded.height() / 4) & 0xf0f0f0,
-              whole->pixel(whole->width() / 4, whole->height() / 4) & 0xf0f0f0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
