@@ -9,11 +9,23 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
 
 namespace {
 
 QString FormatText(const char *subType, int width, int height, int bits) {
     return FormatDescription({QString::fromLatin1(subType), width, height, bits, false});
+}
+
+// Seconds, at least and at most.
+struct Span {
+    double least;
+    double most;
+};
+
+// Within 0.3 s of `span` (`per` items a second).
+auto Within(Span span, double per = 1.0) {
+    return testing::AllOf(testing::Ge(per * (span.least - 0.3)), testing::Le(per * (span.most + 0.3)));
 }
 
 class Recording : public testing::Test {
@@ -42,6 +54,20 @@ protected:
         backend->StartRecording(path, {[this] { ++started; }, [this](const QString &text) { failures << text; }});
         ASSERT_TRUE(backend->IsRecording());
         ASSERT_TRUE(WaitUntil([this] { return started > 0; })) << "no frame reached the file";
+        sinceFirstFrame.start();
+    }
+
+    // How long the recording ran from its first frame, as seen just before
+    // and just after `stop` (a loaded machine stretches both the wait and the
+    // stop).
+    template <typename Stop>
+    Span Recorded(Stop stop) {
+        const double least = sinceFirstFrame.elapsed() / 1000.0;
+        stop();
+        return {least, sinceFirstFrame.elapsed() / 1000.0};
+    }
+    Span StopRecording() {
+        return Recorded([this] { backend->StopRecording(); });
     }
 
     // Lets the recording run for `ms` of the camera's time, the view going on.
@@ -56,6 +82,7 @@ protected:
     QString path;
     int started = 0;
     QStringList failures;
+    QElapsedTimer sinceFirstFrame;
 };
 
 const QString kCamera1 = QStringLiteral("Virtual Camera 1");
@@ -65,7 +92,7 @@ TEST_F(Recording, MjpegIsStoredAsItCameWithTheCamerasFrameTimes) {
     ASSERT_NO_FATAL_FAILURE(StartCamera(nullptr, kCamera1, FormatText("MJPG", 1920, 1080, 24)));
     ASSERT_NO_FATAL_FAILURE(Record(QStringLiteral("mjpeg.mkv")));
     RunFor(3000);
-    backend->StopRecording();
+    const Span ran = StopRecording();
     EXPECT_FALSE(backend->IsRecording());
     EXPECT_TRUE(backend->IsRunning());
     const RecordedFile file = ReadRecording(path);
@@ -73,9 +100,9 @@ TEST_F(Recording, MjpegIsStoredAsItCameWithTheCamerasFrameTimes) {
     EXPECT_EQ(file.storedType, QStringLiteral("image/jpeg")) << file;
     EXPECT_EQ(file.width, 1920);
     EXPECT_EQ(file.height, 1080);
-    EXPECT_NEAR(file.containerSeconds, 3.0, 0.3) << file;
-    EXPECT_NEAR(file.frameSeconds, 3.0, 0.3) << file;
-    EXPECT_NEAR(file.frames, 90, 9) << file;
+    EXPECT_THAT(file.containerSeconds, Within(ran)) << file;
+    EXPECT_THAT(file.frameSeconds, Within(ran)) << file;
+    EXPECT_THAT(file.frames, Within(ran, 30)) << file;
     EXPECT_EQ(MarkedCorners(file.firstFrame, IsRed), kTopLeftOnly);
     EXPECT_TRUE(failures.isEmpty() && backend.errors.isEmpty());
     EXPECT_TRUE(backend.WaitForNextFrame()) << "the view stopped";
@@ -86,14 +113,14 @@ TEST_F(Recording, RawFramesBecomeH264OfTheSourceSize) {
     ASSERT_NO_FATAL_FAILURE(StartCamera(nullptr, kCamera1, FormatText("YUY2", 640, 480, 16)));
     ASSERT_NO_FATAL_FAILURE(Record(QStringLiteral("raw.mkv")));
     RunFor(2000);
-    backend->StopRecording();
+    const Span ran = StopRecording();
     const RecordedFile file = ReadRecording(path);
     EXPECT_TRUE(file.error.isEmpty()) << file;
     EXPECT_EQ(file.storedType, QStringLiteral("video/x-h264")) << file;
     EXPECT_EQ(file.width, 640);
     EXPECT_EQ(file.height, 480);
-    EXPECT_NEAR(file.containerSeconds, 2.0, 0.3) << file;
-    EXPECT_NEAR(file.frames, 60, 9) << file;
+    EXPECT_THAT(file.containerSeconds, Within(ran)) << file;
+    EXPECT_THAT(file.frames, Within(ran, 30)) << file;
     ASSERT_EQ(file.firstFrame.size(), QSize(640, 480));
     EXPECT_EQ(MarkedCorners(file.firstFrame, IsRed), kTopLeftOnly);
     EXPECT_TRUE(failures.isEmpty() && backend.errors.isEmpty());
@@ -105,18 +132,18 @@ TEST_F(Recording, AStopOfTheStreamCompletesTheFileAndANewRecordingStartsAtZero) 
     ASSERT_NO_FATAL_FAILURE(StartCamera(nullptr, kCamera1, FormatText("I420", 320, 240, 12)));
     ASSERT_NO_FATAL_FAILURE(Record(QStringLiteral("first.mkv")));
     RunFor(500);
-    backend->StopRecording();
+    const Span firstRan = StopRecording();
     started = 0;
     ASSERT_NO_FATAL_FAILURE(Record(QStringLiteral("second.mkv")));
     RunFor(1000);
-    backend->Stop();
+    const Span secondRan = Recorded([this] { backend->Stop(); });
     EXPECT_FALSE(backend->IsRecording());
     const RecordedFile first = ReadRecording(dir.filePath(QStringLiteral("first.mkv")));
     const RecordedFile second = ReadRecording(path);
     EXPECT_TRUE(first.error.isEmpty()) << first;
     EXPECT_TRUE(second.error.isEmpty()) << second;
-    EXPECT_NEAR(first.containerSeconds, 0.5, 0.3) << first;
-    EXPECT_NEAR(second.containerSeconds, 1.0, 0.3) << second;
+    EXPECT_THAT(first.containerSeconds, Within(firstRan)) << first;
+    EXPECT_THAT(second.containerSeconds, Within(secondRan)) << second;
     EXPECT_TRUE(failures.isEmpty() && backend.errors.isEmpty());
 }
 
