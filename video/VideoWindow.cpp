@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cstring>
 #include <optional>
 
 #ifdef LENSORA_BENCH_FRAME_COUNTER
@@ -33,22 +34,44 @@ bool IsPlain32Bit(const QImage &image) {
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
-// Converts `frame` into the part of `target` where the widget lies (`area`,
-// in the target's pixels) and shows (`visible`, the same). Returns the
-// rectangle written, empty when nothing of the widget shows; nullopt, with
-// nothing written, when the part that shows is not one rectangle.
-std::optional<QRect> ConvertIntoPlace(const VideoFrame &frame, const QImage &target, const QRect &area,
-                                      const QRegion &visible) {
+// How the picture is turned in the display (the frames stay as delivered).
+struct Flip {
+    bool mirrored = false;
+    bool upsideDown = false;
+};
+
+// 1 mirrored left to right, 2 upside down, 3 both, anything else neither.
+Flip FlipOf(int flipMode) { return {flipMode == 1 || flipMode == 3, flipMode == 2 || flipMode == 3}; }
+
+// Converts `frame`, turned by `flip`, into the part of `target` where the
+// widget lies (`area`, in the target's pixels) and shows (`visible`, the
+// same); a turned picture goes through `scratch` first. Returns the rectangle
+// written, empty when nothing of the widget shows; nullopt, with nothing
+// written, when the part that shows is not one rectangle.
+std::optional<QRect> ConvertIntoPlace(const VideoFrame &frame, Flip flip, const QImage &target, const QRect &area,
+                                      const QRegion &visible, QImage &scratch) {
     if (visible.isEmpty()) return QRect();
     if (visible.rectCount() != 1) return std::nullopt;
     const QRect shown = visible.boundingRect();
-    // The part of the frame that lands there (the whole pixels it touches
+    // Where the part that shows lies in the picture before it is turned, and
+    // the part of the frame that lands there (the whole pixels it touches
     // when the picture is scaled).
-    const QRect source = CoveringPart(shown.translated(-area.topLeft()), area.size(), frame.size());
+    QRect part = shown.translated(-area.topLeft());
+    if (flip.mirrored) part.moveLeft(area.width() - 1 - part.right());
+    if (flip.upsideDown) part.moveTop(area.height() - 1 - part.bottom());
+    const QRect source = CoveringPart(part, area.size(), frame.size());
     // Written in place: the target's own pixels, not a copy of them (bits()
     // would detach a painter's picture from the window's backing store).
     uchar *bits = const_cast<uchar *>(target.constScanLine(shown.y())) + shown.x() * 4;
-    frame.ConvertInto(bits, target.bytesPerLine(), shown.size(), source);
+    if (!flip.mirrored && !flip.upsideDown) {
+        frame.ConvertInto(bits, target.bytesPerLine(), shown.size(), source);
+        return shown;
+    }
+    if (scratch.size() != shown.size()) scratch = QImage(shown.size(), QImage::Format_RGB32);
+    frame.ConvertInto(scratch.bits(), scratch.bytesPerLine(), shown.size(), source);
+    scratch.mirror(flip.mirrored, flip.upsideDown);
+    for (int y = 0; y < shown.height(); ++y)
+        std::memcpy(bits + y * target.bytesPerLine(), scratch.constScanLine(y), std::size_t(shown.width()) * 4);
     return shown;
 }
 
@@ -67,7 +90,7 @@ void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
     if (!ShowFrameUnpainted()) UpdateFrameRows();
 }
 
-// On X11 an unflipped frame goes straight into the window's backing store,
+// On X11 a new frame goes straight into the window's backing store,
 // and only its rows are flushed to the screen: no paint event, no painter,
 // and not the round trip to the X server that Qt makes before each paint to
 // learn that the last flush was read (our fence asks that question along with
@@ -75,7 +98,7 @@ void VideoWindowWidget::SetFrame(const VideoFrame &frame) {
 // window's cost per frame. The backing store keeps the frame, so whatever Qt
 // flushes later from it (an exposed part of the window) shows the newest frame.
 bool VideoWindowWidget::ShowFrameUnpainted() {
-    if (!fence_ || frame_.isNull() || IsFlipped() || qGuiApp->devicePixelRatio() != 1.0) return false;
+    if (!fence_ || frame_.isNull() || qGuiApp->devicePixelRatio() != 1.0) return false;
     QWidget *top = window();
     QBackingStore *store = top->backingStore();
     QPaintDevice *device = store != nullptr ? store->paintDevice() : nullptr;
@@ -89,8 +112,8 @@ bool VideoWindowWidget::ShowFrameUnpainted() {
     othersFlushed_ = false;
     fence_->WaitForMark();
     const QPoint origin = mapTo(top, QPoint(0, 0));
-    const std::optional<QRect> written =
-        ConvertIntoPlace(frame_, target, QRect(origin, size()), visibleRegion().translated(origin) & target.rect());
+    const std::optional<QRect> written = ConvertIntoPlace(frame_, FlipOf(flipMode_), target, QRect(origin, size()),
+                                                          visibleRegion().translated(origin) & target.rect(), turned_);
     if (!written) return false;
     if (written->isEmpty()) return true;
     store->flush(OnlyABorderBeside() ? QRect(0, written->y(), top->width(), written->height()) : *written);
@@ -203,7 +226,6 @@ void VideoWindowWidget::SetFlipMode(int flipMode) {
     update();
 }
 
-bool VideoWindowWidget::IsFlipped() const { return flipMode_ >= 1 && flipMode_ <= 3; }
 
 void VideoWindowWidget::paintEvent(QPaintEvent *) {
     othersFlushed_ = true;   // Qt flushes what is painted
@@ -212,12 +234,11 @@ void VideoWindowWidget::paintEvent(QPaintEvent *) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const bool mirrored = flipMode_ == 1 || flipMode_ == 3;
-    const bool upsideDown = flipMode_ == 2 || flipMode_ == 3;
-    if (IsFlipped() || !PaintIntoTarget(painter)) {
+    if (!PaintIntoTarget(painter)) {
+        const Flip turn = FlipOf(flipMode_);
         QTransform flip;
-        if (mirrored) flip.translate(width(), 0).scale(-1, 1);
-        if (upsideDown) flip.translate(0, height()).scale(1, -1);
+        if (turn.mirrored) flip.translate(width(), 0).scale(-1, 1);
+        if (turn.upsideDown) flip.translate(0, height()).scale(1, -1);
         painter.setTransform(flip);
         painter.drawImage(rect(), Picture());
     }
@@ -244,7 +265,7 @@ bool VideoWindowWidget::PaintIntoTarget(QPainter &painter) {
     QRegion visible = QRegion(area) & target.rect();
     const QRegion clip = engine->systemClip();
     if (!clip.isEmpty()) visible &= clip;
-    return ConvertIntoPlace(frame_, target, area, visible).has_value();
+    return ConvertIntoPlace(frame_, FlipOf(flipMode_), target, area, visible, turned_).has_value();
 }
 
 // The frame as an RGB32 picture, kept while the frame and the widget's size

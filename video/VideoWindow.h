@@ -1,15 +1,16 @@
 #pragma once
 // The live picture: a plain widget, child of the main window's VideoBox, that
 // paints the newest frame stretched to its own rectangle (aspect ratio not
-// kept), black while it has none. The flip is a painter transform, done in
-// the display only, so the frames themselves stay as the camera delivers them.
-// Being a normal widget, it shows in QWidget::grab() of its parents.
+// kept), black while it has none. The flip is done in the display only, so
+// the frames themselves stay as the camera delivers them. Being a normal
+// widget, it shows in QWidget::grab() of its parents.
 //
-// Unflipped and wholly visible, the frame is converted from the camera's
-// format straight into the window's pixels (no copy in between); otherwise it
-// is converted once into a picture of its own size that the painter draws.
-// On X11 such a frame is not even painted: it is written into the window's
-// backing store and flushed to the screen at once.
+// Wholly visible, the frame is converted from the camera's format straight
+// into the window's pixels (turned on the way when flipped); otherwise it is
+// converted once into a picture of its own size that the painter draws,
+// flipped by a painter transform. On X11 a wholly visible frame is not even
+// painted: it is written into the window's backing store and flushed to the
+// screen at once.
 
 #include "platform/VideoFrame.h"
 #include "platform/display/DisplayFence.h"
@@ -57,7 +58,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool IsFlipped() const;
     bool ShowFrameUnpainted();
     bool PaintIntoTarget(QPainter &painter);
     bool OnlyABorderBeside() const;
@@ -70,7 +70,8 @@ private:
 
     VideoFrame frame_;
     int flipMode_ = 0;
-    QImage picture_;          // the frame in RGB32, for painting it flipped or clipped
+    QImage picture_;          // the frame in RGB32, for the painter where it cannot go into place
+    QImage turned_;           // the shown part of a flipped frame before it is turned
     qint64 pictureFrame_ = 0;  // the frame picture_ holds (VideoFrame::cacheKey)
     std::function<void(QSize)> seenSizeChanged_;
     QSize reportedSeenSize_;

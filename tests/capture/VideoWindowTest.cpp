@@ -45,6 +45,8 @@ void PrintTo(const FlipCase &c, std::ostream *os) { *os << "flip mode " << c.fli
 
 class VideoWindowFlip : public testing::TestWithParam<FlipCase> {};
 
+// In a grab, and converted into its place in a larger picture (nothing
+// around it touched).
 TEST_P(VideoWindowFlip, PaintsTheFrameStretchedAndFlipped) {
     VideoWindowWidget video;
     video.resize(8, 6);
@@ -53,6 +55,13 @@ TEST_P(VideoWindowFlip, PaintsTheFrameStretchedAndFlipped) {
     const QImage grabbed = video.grab().toImage();
     ASSERT_EQ(grabbed.size(), QSize(8, 6));
     EXPECT_EQ(Quarters(grabbed), GetParam().quarters);
+
+    QImage target(12, 10, QImage::Format_RGB32);
+    target.fill(kBlack);
+    video.render(&target, QPoint(2, 2));
+    EXPECT_EQ(Quarters(target.copy(2, 2, 8, 6)), GetParam().quarters);
+    for (const QPoint outside : {QPoint(1, 1), QPoint(10, 2), QPoint(2, 8), QPoint(10, 8)})
+        EXPECT_EQ(target.pixel(outside), kBlack) << outside.x() << "," << outside.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,18 +340,20 @@ TEST_F(X11VideoWindow, ANewFrameIsOnScreenAtOnceUnpaintedAndStaysThroughAnExpose
     EXPECT_EQ(counter.paints, 0) << "the part uncovered came from the backing store, not from a paint";
 }
 
-// A flipped picture is painted as everywhere else; a picture larger than its
-// box shows the part inside it, unpainted.
-TEST_F(X11VideoWindow, FlippedIsPaintedAndLargerThanItsBoxShowsItsVisiblePart) {
+// Flipped, or larger than its box (the part inside it shows), the picture
+// goes to the screen unpainted too.
+TEST_F(X11VideoWindow, FlippedOrLargerThanItsBoxTheRightPartShowsUnpainted) {
     struct Case {
         const char *name;
         int flipMode;
         QRect geometry;            // in a 322x242 box
         std::array<QRgb, 4> seen;  // quarters of the part of the box it covers
-        bool painted;
     };
-    for (const Case &c : {Case{"mirrored", 1, QRect(1, 1, 320, 240), {kGreen, kRed, kWhite, kBlue}, true},
-                          Case{"larger", 0, QRect(0, 0, 644, 484), {kRed, kRed, kRed, kRed}, false}}) {
+    for (const Case &c : {Case{"mirrored", 1, QRect(1, 1, 320, 240), {kGreen, kRed, kWhite, kBlue}},
+                          Case{"upside down", 2, QRect(1, 1, 320, 240), {kBlue, kWhite, kRed, kGreen}},
+                          Case{"larger", 0, QRect(0, 0, 644, 484), {kRed, kRed, kRed, kRed}},
+                          Case{"larger, mirrored", 1, QRect(0, 0, 644, 484), {kGreen, kGreen, kGreen, kGreen}},
+                          Case{"larger, both", 3, QRect(0, 0, 644, 484), {kWhite, kWhite, kWhite, kWhite}}}) {
         SCOPED_TRACE(c.name);
         ShownVideo shown(QSize(322, 242), c.geometry);
         ASSERT_TRUE(shown.Exposed());
@@ -353,9 +364,9 @@ TEST_F(X11VideoWindow, FlippedIsPaintedAndLargerThanItsBoxShowsItsVisiblePart) {
         PaintCounter counter(&video);
         video.SetFrame(CornerFrame());
         const QRect part = c.geometry & QRect(0, 0, 322, 242);
-        ASSERT_TRUE(WaitUntil([&] { return Quarters(OnScreen(shown.box, part)) == c.seen; }));
+        EXPECT_EQ(Quarters(OnScreen(shown.box, part)), c.seen);
         DrainEvents();
-        EXPECT_EQ(counter.paints > 0, c.painted);
+        EXPECT_EQ(counter.paints, 0);
     }
 }
 
