@@ -226,7 +226,6 @@ void VideoWindowWidget::SetFlipMode(int flipMode) {
     update();
 }
 
-
 void VideoWindowWidget::paintEvent(QPaintEvent *) {
     othersFlushed_ = true;   // Qt flushes what is painted
     QPainter painter(this);
