@@ -69,9 +69,13 @@ std::optional<QRect> ConvertIntoPlace(const VideoFrame &frame, Flip flip, const 
     }
     if (scratch.size() != shown.size()) scratch = QImage(shown.size(), QImage::Format_RGB32);
     frame.ConvertInto(scratch.bits(), scratch.bytesPerLine(), shown.size(), source);
-    scratch.mirror(flip.mirrored, flip.upsideDown);
-    for (int y = 0; y < shown.height(); ++y)
-        std::memcpy(bits + y * target.bytesPerLine(), scratch.constScanLine(y), std::size_t(shown.width()) * 4);
+    if (flip.mirrored) scratch.mirror(true, false);
+    // Upside down: the rows are copied in reverse order.
+    const int last = shown.height() - 1;
+    for (int y = 0; y <= last; ++y) {
+        std::memcpy(bits + y * target.bytesPerLine(), scratch.constScanLine(flip.upsideDown ? last - y : y),
+                    std::size_t(shown.width()) * 4);
+    }
     return shown;
 }
 
@@ -218,6 +222,7 @@ void VideoWindowWidget::ClearFrame() {
     frame_ = VideoFrame();
     picture_ = QImage();
     pictureFrame_ = 0;
+    turned_ = QImage();
     update();
 }
 

@@ -131,10 +131,10 @@ struct EncodedFrame {
 class JpegAtShownSize : public testing::TestWithParam<ScaleCase> {
 protected:
     static void SetUpTestSuite() {
-        frames = new std::vector<EncodedFrame>;
-        *frames = {{"4:2:2", 2.0, 48, Encode(TestPicture(1920, 1080), TJSAMP_422), {}},
-                   {"4:2:0", 3.0, 100, Encode(TestPicture(1920, 1080), TJSAMP_420), {}},
-                   {"4:4:4", 1.0, 8, Encode(TestPicture(1920, 1080), TJSAMP_444), {}}};
+        const QImage picture = TestPicture(1920, 1080);
+        frames = new std::vector<EncodedFrame>{{"4:2:2", 2.0, 48, Encode(picture, TJSAMP_422), {}},
+                                               {"4:2:0", 3.0, 100, Encode(picture, TJSAMP_420), {}},
+                                               {"4:4:4", 1.0, 8, Encode(picture, TJSAMP_444), {}}};
         for (EncodedFrame &frame : *frames) frame.whole = Decode(frame.jpeg);
     }
     static void TearDownTestSuite() { delete frames; }

@@ -36,6 +36,19 @@ std::array<QRgb, 4> Quarters(const QImage &image) {
             image.pixel(3 * w / 4, 3 * h / 4)};
 }
 
+// A widget filled with `colour` (as VideoBox is, in white).
+void Fill(QWidget &widget, QColor colour) {
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+}
+
+// Waits until `window` shows on its screen.
+bool Exposed(const QWidget &window) {
+    return WaitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+}
+
 struct FlipCase {
     int flipMode;
     std::array<QRgb, 4> quarters;
@@ -80,10 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VideoWindow, IsBlackWithoutAFrameAndShowsInItsParentsGrab) {
     QWidget box;  // as VideoBox: white, the picture at its place inside
     box.resize(20, 10);
-    box.setAutoFillBackground(true);
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    box.setPalette(palette);
+    Fill(box, Qt::white);
     VideoWindowWidget video(&box);
     video.setGeometry(4, 2, 8, 6);
 
@@ -176,7 +186,7 @@ TEST(VideoWindow, ConvertsNothingWhileNobodySeesIt) {
     QList<QSize> reported;
     video->OnSeenSizeChanged([&](QSize seen) { reported << seen; });
     window.show();
-    ASSERT_TRUE(WaitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(Exposed(window));
     ASSERT_TRUE(WaitUntil([&] { return reported.size() == 1; }));
     int conversions = 0;
     auto frame = [&] { return VideoFrame(std::make_shared<CountedPixels>(&conversions)); };
@@ -236,7 +246,7 @@ TEST(VideoWindow, ANewFrameRepaintsItsRowsWholeWhenOnlyABorderIsBeside) {
         auto *video = new VideoWindowWidget(&box);
         video->setGeometry(1, 1, 320, 240);
         box.show();
-        ASSERT_TRUE(WaitUntil([&] { return box.windowHandle() && box.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(Exposed(box));
         int conversions = 0;
         auto frame = [&] { return VideoFrame(std::make_shared<CountedPixels>(&conversions)); };
         video->SetFrame(frame());
@@ -275,16 +285,10 @@ QImage OnScreen(const QWidget &widget, const QRect &part) {
 struct ShownVideo {
     explicit ShownVideo(QSize boxSize, const QRect &geometry) {
         box.resize(boxSize);
-        box.setAutoFillBackground(true);
-        QPalette palette = box.palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        box.setPalette(palette);
+        Fill(box, Qt::white);
         video = new VideoWindowWidget(&box);
         video->setGeometry(geometry);
         box.show();
-    }
-    bool Exposed() {
-        return WaitUntil([&] { return box.windowHandle() && box.windowHandle()->isExposed(); });
     }
 
     QWidget box;
@@ -307,7 +311,7 @@ protected:
 // frame, not the one painted last.
 TEST_F(X11VideoWindow, ANewFrameIsOnScreenAtOnceUnpaintedAndStaysThroughAnExpose) {
     ShownVideo shown(QSize(322, 242), QRect(1, 1, 320, 240));
-    ASSERT_TRUE(shown.Exposed());
+    ASSERT_TRUE(Exposed(shown.box));
     VideoWindowWidget &video = *shown.video;
     video.SetFrame(CornerFrame());
     const std::array upright{kRed, kGreen, kBlue, kWhite};
@@ -328,10 +332,7 @@ TEST_F(X11VideoWindow, ANewFrameIsOnScreenAtOnceUnpaintedAndStaysThroughAnExpose
     // the window to draw that part again.
     QWidget cover(nullptr, Qt::ToolTip);
     cover.setGeometry(QRect(video.mapToGlobal(QPoint(0, 0)), QSize(160, 240)));
-    cover.setAutoFillBackground(true);
-    QPalette palette = cover.palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    cover.setPalette(palette);
+    Fill(cover, Qt::black);
     cover.show();
     ASSERT_TRUE(WaitUntil([&] { return OnScreen(video, QRect(40, 60, 1, 1)).pixel(0, 0) == kBlack; }));
     cover.hide();
@@ -356,7 +357,7 @@ TEST_F(X11VideoWindow, FlippedOrLargerThanItsBoxTheRightPartShowsUnpainted) {
                           Case{"larger, both", 3, QRect(0, 0, 644, 484), {kWhite, kWhite, kWhite, kWhite}}}) {
         SCOPED_TRACE(c.name);
         ShownVideo shown(QSize(322, 242), c.geometry);
-        ASSERT_TRUE(shown.Exposed());
+        ASSERT_TRUE(Exposed(shown.box));
         VideoWindowWidget &video = *shown.video;
         video.SetFlipMode(c.flipMode);
         video.SetFrame(CornerFrame().mirrored(true, true));
