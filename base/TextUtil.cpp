@@ -27,6 +27,21 @@ QString ExtractFileExt(const QString &path) {
 }
 
 QString FormatMessageText(QString format, const QString &argument) {
-    const qsizetype at = format.indexOf(QLatin1String("%s"));
-    return at < 0 ? format : format.replace(at, 2, argument);
+    QString text;
+    text.reserve(format.size() + argument.size());
+    bool argumentUsed = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar next = i + 1 < format.size() ? format[i + 1] : QChar();
+        if (format[i] == u'%' && next == u'%') {
+            text += u'%';
+            ++i;
+        } else if (format[i] == u'%' && next == u's' && !argumentUsed) {
+            text += argument;
+            argumentUsed = true;
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
 }

@@ -14,7 +14,7 @@ QString ChangeFileExt(const QString &path, const QString &extension);
 // The extension of a path as above, dot included, or the empty text.
 QString ExtractFileExt(const QString &path);
 
-// A message of the message table with its one "%s" replaced by `argument`
-// (the first "%s" only; the argument is inserted as it is). A message without
-// "%s" is returned unchanged.
+// A message of the message table formatted with one text argument: "%%"
+// becomes "%", the first "%s" becomes `argument` (inserted as it is), and
+// every other "%" sequence (a second "%s", "%d", a lone "%") stays as written.
 QString FormatMessageText(QString format, const QString &argument);

@@ -3,6 +3,7 @@
 #include "AboutFixture.h"
 #include "app/AppWindows.h"
 #include "app/uMain.h"
+#include "settings/SettingsMain.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,16 @@ TEST_F(CheckUpdateCommand, ShowsTheDialogForEachReply) {
         EXPECT_EQ(dialogs, c.expected);
     }
     EXPECT_EQ(server.Requests().size(), std::size(cases));
+}
+
+// A language file's message 30 is a format of its own: "%%" is a percent
+// sign, the first "%s" the reply, anything else stays as written.
+TEST_F(CheckUpdateCommand, FormatsALanguagesMessage30) {
+    FormSettings->mLStrings[29] = QStringLiteral("M30: %s | 100%% | second %s | %d");
+    server.AnswerWith(LocalHttpServer::Ok("2.40"));
+    fMain->miCheckUpdateClick();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].text.toStdString(), "M30: 2.40 | 100% | second %s | %d");
 }
 
 }  // namespace

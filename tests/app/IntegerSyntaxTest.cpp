@@ -93,4 +93,25 @@ TEST(TextUtil, FileExtensions) {
     EXPECT_EQ(ExtractFileExt(QStringLiteral("dir.d/name")), QString());
 }
 
+TEST(TextUtil, FormatsAMessageWithItsOneTextArgument) {
+    struct Case {
+        const char *format;
+        const char *expected;   // with the argument "2.40"
+    };
+    const Case cases[] = {
+        {"M30: %s | 100%% | second %s | %d", "M30: 2.40 | 100% | second %s | %d"},
+        {"Latest Version: \"%s\"", "Latest Version: \"2.40\""},
+        {"no directive", "no directive"},
+        {"%%s is not one", "%s is not one"},
+        {"%%%s", "%2.40"},
+        {"50% and a lone % at the end %", "50% and a lone % at the end %"},
+        {"%d before %s", "%d before 2.40"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatMessageText(QString::fromUtf8(c.format), QStringLiteral("2.40")).toStdString(), c.expected);
+    // The argument is not formatted itself.
+    EXPECT_EQ(FormatMessageText(QStringLiteral("[%s] %%"), QStringLiteral("%% %s")).toStdString(), "[%% %s] %");
+}
+
 }  // namespace
