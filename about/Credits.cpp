@@ -8,7 +8,8 @@ constexpr char kPlainAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 constexpr char kScrambledAlphabet[] = ",WkV1RmY2w:yCt-3H87DGNjzqLeOJ6csluvfxPBbK!dha.gIASM5op4rFXQZ9EnU iT0";
 static_assert(sizeof kPlainAlphabet == sizeof kScrambledAlphabet);
 
-// Made with about/tools/scramble_credits.py.
+// Made with about/tools/scramble_credits.py. A paragraph is one line: the
+// about text wraps it at the box's width.
 constexpr char kScrambledCredits[] =
     "y1t7-8,nk81V2D7\n"
     "\n"
@@ -19,8 +20,8 @@ constexpr char kScrambledCredits[] =
     "yvIcnIv6cKTnm7.hceBchUnjvb6KAaneb6n6vePKlaTnH.U\n"
     "3vJ.ghcaTnPvOf!cli.ghOKneb6nPvO!blUnG!6e.cnJucJxaTnPvOJghPU\n"
     "\n"
-    "Duebxan.KncIchMKbcnAuKnacb.nganenOglnhc!Kh. nen.hebaPe.vKb\n"
-    "Khnenxvb6nAKh6 neb6n.Kn.ucnAcOJeBan.ue.nxc!.nIchMna.vPPnAuvPcnAc\n"
+    "Duebxan.KncIchMKbcnAuKnacb.nganenOglnhc!Kh. nen.hebaPe.vKbn"
+    "Khnenxvb6nAKh6 neb6n.Kn.ucnAcOJeBan.ue.nxc!.nIchMna.vPPnAuvPcnAcn"
     ".KKxn.ucvhn!vJ.ghcU\n"
     "\n"
     "qKgnsKgb6n.ucnuv66cbn!elcTnWhvlu.BKKhnaeMan.uebxnMKg0\n"

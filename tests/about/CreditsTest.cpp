@@ -2,6 +2,7 @@
 
 #include "about/Credits.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +36,20 @@ TEST(Credits, TheStoredCreditsAreScrambledAndRevealToTheCreditsOfTheSameLength) 
     EXPECT_TRUE(credits.startsWith(QStringLiteral("LENSORA CREDITS\n\nLensora 2.35.8,"))) << credits.toStdString();
     EXPECT_TRUE(credits.contains(QStringLiteral("Brightmoor says thank you!")));
     EXPECT_TRUE(credits.endsWith(QStringLiteral("www.brightmoor.example")));
+}
+
+// The about text wraps at its own width: a line break inside a sentence
+// would cut a line short wherever the box is wider or narrower.
+TEST(Credits, EachParagraphIsOneLineForTheAboutTextToWrap) {
+    for (const QString &line : RevealCredits(StoredCredits()).split(u'\n')) {
+        if (line.isEmpty() || line == QStringLiteral("LENSORA CREDITS")) continue;
+        EXPECT_TRUE(line.endsWith(u'.') || line.endsWith(u'!') || line.endsWith(QStringLiteral("www.brightmoor.example")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(RevealCredits(StoredCredits())
+                    .contains(QStringLiteral("\nThanks to everyone who sent us a bug report, a translation or a kind "
+                                             "word, and to the webcams that kept very still while we took their "
+                                             "picture.\n")));
 }
 
 }  // namespace
