@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -96,6 +97,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString(), Defa
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(true);   // Enter presses it while it has the focus, as in a dialog
     connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfmAbout::Button1Click));
 
     Label4 = new QLabel(this);
@@ -135,6 +137,14 @@ void TfmAbout::showEvent(QShowEvent *event) {
     // Spontaneous show events come from the window system (a restore from
     // minimized), not from showing the window.
     if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
+}
+
+void TfmAbout::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TfmAbout::eventFilter(QObject *watched, QEvent *event) {

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -225,6 +226,45 @@ TEST_F(AboutWindow, TabLeavesTheTextForTheButton) {
     QCoreApplication::sendEvent(fmAbout->Memo1, &tab);
     EXPECT_EQ(QApplication::focusWidget(), fmAbout->Button1);
     EXPECT_EQ(MemoText(), before);   // no tab typed into the text
+}
+
+// Enter and the keypad's Enter on OK press it; Escape hides the window from
+// the button and from the text alike.
+TEST_F(AboutWindow, EnterPressesOkAndEscapeHidesTheWindow) {
+    struct Case {
+        const char *name;
+        bool onButton;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString typed;
+        bool visibleAfter;
+        bool credits;
+    };
+    const Case cases[] = {
+        {"Enter on OK", true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("text"), false, false},
+        {"keypad Enter on OK", true, Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("text"), false, false},
+        {"Enter on OK with the code word", true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("PRISMA"), true, true},
+        {"Escape on OK", true, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("PRISMA"), false, false},
+        {"Escape in the text", false, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("text"), false, false},
+        {"Enter in the text is a line break", false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("text"), true, false},
+    };
+    server.AnswerWith(LocalHttpServer::Ok("latest"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fmAbout->show();
+        fmAbout->activateWindow();
+        QDeadlineTimer deadline(5000);
+        while (!fmAbout->isActiveWindow() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(fmAbout->isActiveWindow());
+        fmAbout->Memo1->setPlainText(c.typed);
+        QWidget *target = c.onButton ? static_cast<QWidget *>(fmAbout->Button1) : fmAbout->Memo1;
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.modifiers);
+        EXPECT_EQ(fmAbout->isVisible(), c.visibleAfter);
+        EXPECT_EQ(MemoText().startsWith(QStringLiteral("LENSORA CREDITS\n")), c.credits);
+        fmAbout->close();
+    }
 }
 
 }  // namespace
