@@ -34,7 +34,7 @@ bool ProgramFolderIsWritable(const QString &folder) {
 OwnFileContext SystemFileContext(const QString &executablePath) {
     return {executablePath.isEmpty() ? ExecutablePath() : executablePath, ProgramFolderIsWritable,
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)};
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Lensora")};
 }
 
 QString OwnFilePath(OwnFile file, const OwnFileContext &context) {
@@ -59,6 +59,13 @@ QString OwnFilePath(OwnFile file, const OwnFileContext &context) {
         break;
     }
     return base;
+}
+
+QString ShotFilePath(const QString &name, const OwnFileContext &context) {
+    if (QDir::isAbsolutePath(name)) return name;
+    if (context.folderIsWritable(QFileInfo(context.executablePath).absolutePath())) return name;
+    QDir().mkpath(context.picturesFolder);   // a failure shows at the write
+    return context.picturesFolder + u'/' + name;
 }
 
 QString ProfileOptionFileName(const QString &value, const OwnFileContext &context) {

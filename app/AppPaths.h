@@ -4,8 +4,9 @@
 // A copy whose folder it may write to (the build tree, an unpacked folder)
 // keeps everything beside the executable. An installed copy (/usr/bin) keeps
 // the default profile, "-profile=" names and the language dump in the per-user
-// configuration folder, and names shots of a mask without "*" after the
-// per-user pictures folder.
+// configuration folder, and its shots in a folder of its own in the user's
+// pictures folder: neither the folder it was started from (the home folder
+// for a desktop entry, "/" for a terminal there) nor /usr is a place for them.
 
 #include <QString>
 #include <functional>
@@ -23,12 +24,12 @@ struct OwnFileContext {
     QString executablePath;
     std::function<bool(const QString &folder)> folderIsWritable;
     QString configFolder;     // per-user: profiles and the dump
-    QString picturesFolder;   // per-user: shots of a mask without "*"
+    QString picturesFolder;   // per-user: shots and recordings
 };
 
 // This process's context: its executable (or `executablePath` when given),
-// ProgramFolderIsWritable, and QStandardPaths' AppConfigLocation and
-// PicturesLocation.
+// ProgramFolderIsWritable, QStandardPaths' AppConfigLocation and "Lensora" in
+// its PicturesLocation.
 OwnFileContext SystemFileContext(const QString &executablePath = QString());
 
 // Whether the program may keep its files in `folder`: the process may write
@@ -46,6 +47,12 @@ QString OwnFilePath(OwnFile file, const OwnFileContext &context = SystemFileCont
 
 // The file a "-profile=" value names: the value joined to the profile folder
 // with one "/". An absolute value is joined too: "/x.ini" is "<folder>//x.ini".
+// Where a shot or recording named `name` (a name from the mask) is written:
+// a copy in a writable folder takes it as it is, a relative name relative to
+// the current folder; an installed copy takes a relative name from the
+// pictures folder, which is made when it does not exist yet.
+QString ShotFilePath(const QString &name, const OwnFileContext &context = SystemFileContext());
+
 QString ProfileOptionFileName(const QString &value, const OwnFileContext &context = SystemFileContext());
 
 // The full path of the running executable.

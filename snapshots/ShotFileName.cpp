@@ -11,9 +11,9 @@ QString StampNow() { return FormatStamp(GetParamText(18), QDateTime::currentDate
 }  // namespace
 
 QString ShotFileName(int format) {
-    return BuildShotFileName(format, StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase));
+    return ShotFilePath(BuildShotFileName(format, StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase)));
 }
 
 QString RecordingFileName() {
-    return BuildRecordingFileName(StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase));
+    return ShotFilePath(BuildRecordingFileName(StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase)));
 }

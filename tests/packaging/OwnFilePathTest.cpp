@@ -103,8 +103,10 @@ TEST_F(OwnFiles, ProfileOptionNamesAreJoinedToTheProfileFolder) {
 }
 
 // The base goes through the shot namer as the executable's path did: only a
-// mask without "*" uses it.
-TEST_F(OwnFiles, ShotsOfAMaskWithoutStarGoToThePicturesFolder) {
+// mask without "*" uses it. An installed copy then takes a relative name from
+// the pictures folder, whatever the current folder; a portable copy keeps it
+// relative to the current folder.
+TEST_F(OwnFiles, AnInstalledCopysShotsGoToThePicturesFolder) {
     const QString stamp = QStringLiteral("2014_05_06-12_30_45-123");
     const struct {
         bool writable;
@@ -113,14 +115,24 @@ TEST_F(OwnFiles, ShotsOfAMaskWithoutStarGoToThePicturesFolder) {
         const char *expected;
     } rows[] = {
         {true, 0, "shot", "/opt/tools/Lensora_2014_05_06-12_30_45-123.bmp"},
+        {true, 1, "cam_*", "cam_2014_05_06-12_30_45-123.jpg"},
+        {true, 1, "sub/cam_*", "sub/cam_2014_05_06-12_30_45-123.jpg"},
+        {true, 0, "/srv/cam/*", "/srv/cam/2014_05_06-12_30_45-123.bmp"},
         {false, 0, "shot", "<pictures>/Lensora_2014_05_06-12_30_45-123.bmp"},
         {false, 2, "shot.png", "<pictures>/Lensora_2014_05_06-12_30_45-123.png"},
-        {false, 1, "cam_*", "cam_2014_05_06-12_30_45-123.jpg"},   // a mask with "*" names the file itself
+        {false, 1, "cam_*", "<pictures>/cam_2014_05_06-12_30_45-123.jpg"},
+        {false, 0, "Lensora_*", "<pictures>/Lensora_2014_05_06-12_30_45-123.bmp"},
+        {false, 1, "sub/cam_*", "<pictures>/sub/cam_2014_05_06-12_30_45-123.jpg"},
+        {false, 0, "/srv/cam/*", "/srv/cam/2014_05_06-12_30_45-123.bmp"},   // an absolute mask is kept
     };
     for (const auto &row : rows) {
-        const QString base = OwnFilePath(OwnFile::ShotNameBase, Context(QStringLiteral("/opt/tools/Lensora"), row.writable));
-        EXPECT_EQ(BuildShotFileName(row.format, stamp, QString::fromUtf8(row.mask), base), Expand(row.expected))
+        const OwnFileContext context = Context(QStringLiteral("/opt/tools/Lensora"), row.writable);
+        const QString name = BuildShotFileName(row.format, stamp, QString::fromUtf8(row.mask),
+                                               OwnFilePath(OwnFile::ShotNameBase, context));
+        EXPECT_EQ(ShotFilePath(name, context), Expand(row.expected))
             << row.mask << (row.writable ? " writable" : " read-only");
+        // The first shot of an installed copy finds its folder made.
+        EXPECT_EQ(QFileInfo(pictures).isDir(), !row.writable) << row.mask;
     }
 }
 
