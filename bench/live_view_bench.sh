@@ -41,7 +41,7 @@ read -r -a cases <<<"${LIVE_VIEW_CASES:-YUY2-100 YUY2-min YUY2-bare YUY2-source 
 
 die() { echo "live_view_bench: $*" >&2; exit 1; }
 for tool in cmake ninja cc pkg-config Xvfb xdotool openbox awk; do
-  command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"
+  command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh --all"
 done
 
 # shellcheck source=bench/bench_support.sh

@@ -33,9 +33,9 @@ warmup_s=${RECORDING_BENCH_WARMUP:-2}
 
 die() { echo "recording_bench: $*" >&2; exit 1; }
 for tool in cmake ninja cc pkg-config Xvfb xdotool openbox awk gst-inspect-1.0; do
-  command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh"
+  command -v "$tool" >/dev/null || die "$tool is missing: run scripts/install-deps.sh --all"
 done
-gst-inspect-1.0 x264enc >/dev/null 2>&1 || die "x264enc is missing: run scripts/install-deps.sh"
+gst-inspect-1.0 x264enc >/dev/null 2>&1 || die "x264enc is missing: run scripts/install-deps.sh --all"
 
 # shellcheck source=bench/bench_support.sh
 . "$repo/bench/bench_support.sh"

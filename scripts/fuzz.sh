@@ -14,7 +14,7 @@ build=$root/build-fuzz
 seconds=${1:-60}
 if [ $# -gt 0 ]; then shift; fi
 
-[ "${SKIP_DEPS:-0}" = 1 ] || bash scripts/install-deps.sh
+[ "${SKIP_DEPS:-0}" = 1 ] || bash scripts/install-deps.sh --all
 
 instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja \

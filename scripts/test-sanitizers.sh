@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-asan
 
-[ "${SKIP_DEPS:-0}" = 1 ] || bash scripts/install-deps.sh
+[ "${SKIP_DEPS:-0}" = 1 ] || bash scripts/install-deps.sh --all
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja \
