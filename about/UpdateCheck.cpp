@@ -24,6 +24,11 @@ QString &EndpointUrlForTests() {
     return url;
 }
 
+QString &SwitchFileForTests() {
+    static QString path;
+    return path;
+}
+
 std::function<std::unique_ptr<HttpClient>()> &ClientFactory() {
     static std::function<std::unique_ptr<HttpClient>()> factory;
     return factory;
@@ -55,6 +60,14 @@ QString BuildUpdateQuery() {
              UsageSummary(), QLatin1String(kUpdateQueryHValue));
 }
 
+QString SystemUpdateCheckSwitchFile() {
+    return SwitchFileForTests().isEmpty() ? QStringLiteral(LENSORA_NO_UPDATE_CHECK_FILE) : SwitchFileForTests();
+}
+
+bool AutomaticUpdateCheckAllowed() {
+    return ProfileAllowsUpdateCheck() && !QFileInfo::exists(SystemUpdateCheckSwitchFile());
+}
+
 QString UpdateReplyFromBody(const QByteArray &body) {
     const QString text = QString::fromUtf8(body);
     if (AsciiLowerCase(text) == QLatin1String("latest")) return QString::fromLatin1(kUpdateReplyLatest);
@@ -80,6 +93,8 @@ QString UpdateStatusLine(const QString &reply) {
 }
 
 void SetUpdateEndpointUrlForTests(const QString &url) { EndpointUrlForTests() = url; }
+
+void SetSystemUpdateCheckSwitchFileForTests(const QString &path) { SwitchFileForTests() = path; }
 
 void SetHttpClientFactoryForTests(std::function<std::unique_ptr<HttpClient>()> factory) {
     ClientFactory() = std::move(factory);

@@ -37,11 +37,21 @@ QString UpdateReplyFromBody(const QByteArray &body);
 // the request fails in any way.
 QString FetchUpdateReply(const QString &url);
 
+// The file whose presence switches the automatic checks off for every user of
+// the machine (CMake cache variable LENSORA_NO_UPDATE_CHECK_FILE, by default
+// /etc/lensora/no-update-check).
+QString SystemUpdateCheckSwitchFile();
+// Whether a check may run by itself, at start-up and when the about window
+// opens: not while the system's switch file exists, nor when the profile
+// loaded last holds UpdateCheck=0. "Check for Update" asks whatever they say.
+bool AutomaticUpdateCheckAllowed();
+
 // The about window's status line for a reply.
 QString UpdateStatusLine(const QString &reply);
 
 // Test hooks. An empty URL, or an empty factory, restores the normal one.
 void SetUpdateEndpointUrlForTests(const QString &url);
+void SetSystemUpdateCheckSwitchFileForTests(const QString &path);
 void SetHttpClientFactoryForTests(std::function<std::unique_ptr<HttpClient>()> factory);
 
 // The dialogs of the "Check for Update" command. The presenter shows one with

@@ -5,6 +5,9 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "localization/UnslottedCaptions.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -172,15 +175,35 @@ void TfmAbout::Label3Click() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerPage)));
 }
 
+namespace {
+
+// As the main menu shows it, in the current language.
+QString CheckForUpdateCaption() { return fMain->miCheckUpdate->text().section(u'\t', 0, 0).remove(u'&'); }
+
+// These texts have no caption slot: they follow the built-in language of row 24.
+QString UpdateCheckNote() {
+    return UnslottedCaptionText(UnslottedCaption::UpdateCheckNote, GetParamText(24))
+        .arg(UpdateEndpointUrl(), SystemUpdateCheckSwitchFile(), CheckForUpdateCaption());
+}
+
+QString UpdateChecksOffLine() {
+    return UnslottedCaptionText(UnslottedCaption::UpdateChecksOff, GetParamText(24)).arg(CheckForUpdateCaption());
+}
+
+}  // namespace
+
 void FillAboutWindow() {
     SetLabelText(fmAbout->Label1, QStringLiteral("%1 v%2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
     SetLabelText(fmAbout->Label2, QStringLiteral("Released by Brightmoor on June 14, 2016"));
     fmAbout->setWindowTitle(QLatin1String(kProductName) + QStringLiteral(" About"));
     // Replacing the whole text keeps a single UPDATES block however often the
     // window is filled.
-    fmAbout->Memo1->setPlainText(QStringLiteral("ABOUT:\n") + AboutParagraph() + QStringLiteral("\n\n"));
+    // The note on what the check sends stands there while it runs.
+    fmAbout->Memo1->setPlainText(QStringLiteral("ABOUT:\n") + AboutParagraph() + u'\n' + UpdateCheckNote() +
+                                 QStringLiteral("\n\n"));
 
-    const QString status = UpdateStatusLine(FetchUpdateReply(BuildUpdateQuery()));
+    const QString status = AutomaticUpdateCheckAllowed() ? UpdateStatusLine(FetchUpdateReply(BuildUpdateQuery()))
+                                                         : UpdateChecksOffLine();
 
     fmAbout->Memo1->moveCursor(QTextCursor::End);
     fmAbout->Memo1->insertPlainText(QStringLiteral("\nUPDATES:\n") + status);

@@ -42,6 +42,11 @@ UsageCounters &Usage() {
     return counters;
 }
 
+bool &UpdateCheckAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
 std::function<QDateTime()> &Clock() {
     static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     return clock;
@@ -142,11 +147,14 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
     }
     QString columnWidth;
     StoredCounters counters;
+    QString updateCheck;
     if (exists) {
         FormSettings->mLDefaultSV = ReadStoredValues(*ini);
         columnWidth = ini->ValueOr(kSection, QStringLiteral("SGColumnWidth1"), QString());
         counters = ReadStoredCounters(*ini);
+        updateCheck = ini->ValueOr(kSection, QString::fromLatin1(kUpdateCheckKey), QString());
     }
+    UpdateCheckAllowed() = TryStrToInt(updateCheck) != 0;
     // The windows' storages read the file again: a large profile is not
     // held twice.
     ini.reset();
@@ -234,6 +242,8 @@ void ResetProfile() {
 }
 
 QString UsageSummary() { return Usage().summary; }
+
+bool ProfileAllowsUpdateCheck() { return UpdateCheckAllowed(); }
 
 void SetProfileClock(std::function<QDateTime()> clock) {
     Clock() = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };

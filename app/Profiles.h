@@ -24,5 +24,13 @@ void ResetProfile();
 // The three usage counters as read at the last profile load, "SE.ST.SL".
 QString UsageSummary();
 
+// The key of the profile's own section that switches the automatic update
+// checks off for that profile: "UpdateCheck=0". Builds that do not know it
+// keep it, as they keep every unknown key.
+inline constexpr const char *kUpdateCheckKey = "UpdateCheck";
+// False when the profile loaded last holds UpdateCheck with a value that
+// reads as 0; true for any other value and without the key.
+bool ProfileAllowsUpdateCheck();
+
 // The clock of the usage counters; tests replace it.
 void SetProfileClock(std::function<QDateTime()> clock);

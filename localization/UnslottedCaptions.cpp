@@ -13,6 +13,26 @@ constexpr CaptionRow kCaptions[] = {
     {UnslottedCaption::RecordVideo, u"Record Video", u"Enregistrer la vidéo", u"Записать видео"},
     {UnslottedCaption::StopRecording, u"Stop Recording", u"Arrêter l'enregistrement", u"Остановить запись"},
     {UnslottedCaption::AlwaysOnTop, u"Always on Top", u"Toujours au premier plan", u"Поверх всех окон"},
+    {UnslottedCaption::UpdateCheckNote,
+     u"UPDATE CHECK: at every start, each time this window opens and on \"%3\", Lensora asks %1 over plain "
+     u"HTTP whether a newer version exists. The request carries the program's name, its version and the usage "
+     u"counters of the profile (the number of runs and the seconds of use, in all and in the last run); nothing "
+     u"else. The file %2 switches the checks at start and in this window off for every user, the line "
+     u"UpdateCheck=0 in the [TApplication.FormSettings] section of a profile for that profile.",
+     u"VÉRIFICATION DES MISES À JOUR : à chaque démarrage, à chaque ouverture de cette fenêtre et sur « %3 », "
+     u"Lensora demande à %1, en HTTP simple, s'il existe une version plus récente. La requête contient le nom du "
+     u"programme, sa version et les compteurs d'utilisation du profil (le nombre de démarrages et les secondes "
+     u"d'utilisation, au total et lors de la dernière exécution) ; rien d'autre. Le fichier %2 désactive les "
+     u"vérifications au démarrage et dans cette fenêtre pour tous les utilisateurs, la ligne UpdateCheck=0 dans "
+     u"la section [TApplication.FormSettings] d'un profil pour ce profil.",
+     u"ПРОВЕРКА ОБНОВЛЕНИЙ: при каждом запуске, при каждом открытии этого окна и по команде «%3» Lensora "
+     u"спрашивает %1 по обычному HTTP, есть ли более новая версия. Запрос содержит имя программы, её версию и "
+     u"счётчики использования профиля (число запусков и секунды работы, всего и за последний запуск); больше "
+     u"ничего. Файл %2 отключает проверки при запуске и в этом окне для всех пользователей, строка "
+     u"UpdateCheck=0 в разделе [TApplication.FormSettings] профиля — для этого профиля."},
+    {UnslottedCaption::UpdateChecksOff, u"The automatic update checks are switched off; \"%1\" asks now.",
+     u"Les vérifications automatiques sont désactivées ; « %1 » vérifie maintenant.",
+     u"Автоматические проверки отключены; «%1» проверяет сейчас."},
 };
 
 }  // namespace

@@ -1,13 +1,23 @@
 #pragma once
 // Captions of the commands that have no caption slot (recording, always on
-// top). Language texts address captions by position, and a language file
+// top) and the about window's texts on the update check. Language texts address captions by position, and a language file
 // must fit every build: so these commands take no slot, and their captions
 // come from the built-in language that row 24 names instead, English when
 // it names a language file. Nothing here touches a widget.
 
 #include <QString>
 
-enum class UnslottedCaption { RecordVideo, StopRecording, AlwaysOnTop };
+enum class UnslottedCaption {
+    RecordVideo,
+    StopRecording,
+    AlwaysOnTop,
+    // What the update check sends and when, and how to switch it off: %1 the
+    // endpoint, %2 the system's switch file, %3 the "Check for Update" caption.
+    UpdateCheckNote,
+    // The about window's status line while the automatic checks are off: %1
+    // the "Check for Update" caption.
+    UpdateChecksOff,
+};
 
 // The caption in the built-in language `languageName` ("Eng", "Fre", "Rus");
 // any other name (a language file's path) gives English.
