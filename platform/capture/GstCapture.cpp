@@ -14,6 +14,7 @@
 #include "base/BenchFrameLine.h"
 #include "base/LensoraError.h"
 #include "platform/capture/Capture.h"
+#include "platform/capture/DescriptorHeadroom.h"
 #include "platform/capture/FrameSlot.h"
 #include "platform/capture/GstDeviceWatch.h"
 #include "platform/capture/GstFormatList.h"
@@ -67,6 +68,9 @@ constexpr qint64 kUndecodableMs = 3000;
 // of its frame intervals, if longer) is taken for a stalled camera.
 constexpr qint64 kStallMs = 5000;
 constexpr int kStallCheckMs = 500;
+// Descriptors a stream may open (its buses, buffer pools and device) that
+// must be free before it starts.
+constexpr int kStreamDescriptors = 32;
 // How long a stop waits for a recording's file to be completed.
 constexpr int kRecordingFinishMs = 3000;
 
@@ -454,22 +458,28 @@ private:
         return true;
     }
 
-    // Whichever thread posts the message.
+    // Whichever thread posts the message. A handler that drops a message owns
+    // it: each one holds its source, and every message kept would keep the
+    // whole pipeline (and its bus's descriptors) alive.
     static GstBusSyncReply OnBusMessage(GstBus *, GstMessage *message, gpointer data) {
-        auto *self = static_cast<GstStream *>(data);
+        const GstRef<GstMessage> dropped(message, RefMode::Take);
+        static_cast<GstStream *>(data)->HandleMessage(message);
+        return GST_BUS_DROP;
+    }
+
+    void HandleMessage(GstMessage *message) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             GError *raw = nullptr;
             gst_message_parse_error(message, &raw, nullptr);
             GErrorPtr error(raw);
             const QString reason = error ? QString::fromUtf8(error->message) : QString();
-            if (self->RecordingMessage(message, reason)) return GST_BUS_DROP;
-            self->NoteFailure(reason, StreamFailedText(self->deviceName_, reason));
+            if (RecordingMessage(message, reason)) return;
+            NoteFailure(reason, StreamFailedText(deviceName_, reason));
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-            if (self->RecordingMessage(message, QString())) return GST_BUS_DROP;
+            if (RecordingMessage(message, QString())) return;
             const QString reason = QStringLiteral("The stream ended.");
-            self->NoteFailure(reason, StreamFailedText(self->deviceName_, reason));
+            NoteFailure(reason, StreamFailedText(deviceName_, reason));
         }
-        return GST_BUS_DROP;
     }
 
     // Keeps the first failure and reports it once; later ones (elements
@@ -611,6 +621,8 @@ public:
         if (removedDevices_.contains(source.identity)) {
             throw LensoraError(DeviceGoneText(device.name));
         }
+        if (!HasDescriptorsLeft(kStreamDescriptors))
+            throw LensoraError(CannotOpenText(device.name, NoDescriptorsLeftReason()));
         const quint64 generation = ++generation_;
         auto stream = std::make_unique<GstStream>(
             device.name, source.identity,

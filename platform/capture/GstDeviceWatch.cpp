@@ -32,6 +32,7 @@ GstDeviceWatch::~GstDeviceWatch() {
 
 GstBusSyncReply GstDeviceWatch::OnBusMessage(GstBus *, GstMessage *message, gpointer data) {
     auto *self = static_cast<GstDeviceWatch *>(data);
+    const GstRef<GstMessage> dropped(message, RefMode::Take);  // a dropping handler owns the message
     const bool removed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED;
     GstDevice *raw = nullptr;
     if (removed) {

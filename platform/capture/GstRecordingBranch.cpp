@@ -1,6 +1,7 @@
 #include "platform/capture/GstRecordingBranch.h"
 
 #include "base/LensoraError.h"
+#include "platform/capture/DescriptorHeadroom.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -114,6 +115,8 @@ void GstRecordingBranch::Build(GstCaps *caps) {
 }
 
 void GstRecordingBranch::Start() {
+    // The file, the encoder's buffer pools and the queue's thread.
+    if (!HasDescriptorsLeft(16)) throw LensoraError(CannotRecordText(path_, NoDescriptorsLeftReason()));
     gst_bin_add(GST_BIN(pipeline_.get()), bin_.get());
     inPipeline_ = true;
     // The file is opened here: an error is posted (and noted) before this
