@@ -4,32 +4,9 @@
 #include "base/IntegerSyntax.h"
 #include "settings/SettingsMain.h"
 
-#include <QTableWidget>
-
 namespace {
 
-constexpr int kValueColumn = 1;
-constexpr int kLabelColumn = 2;
-constexpr int kCommentColumnMargin = 50;
-
-QTableWidget &Grid() { return *FormSettings->sg; }
-
-bool HasRow(int row) { return row >= 0 && row < Grid().rowCount(); }
-
-QString CellText(int row) {
-    const QTableWidgetItem *item = Grid().item(row, kValueColumn);
-    return item ? item->text() : QString();
-}
-
-// A write to a row the table does not have changes nothing.
-void SetCellText(int row, const QString &text) {
-    if (!HasRow(row)) return;
-    if (QTableWidgetItem *item = Grid().item(row, kValueColumn)) {
-        item->setText(text);
-    } else {
-        Grid().setItem(row, kValueColumn, new QTableWidgetItem(text));
-    }
-}
+bool HasRow(int row) { return row >= 0 && row < FormSettings->RowCount(); }
 
 QString DefaultLine(int row) {
     const QStringList &defaults = FormSettings->DefaultSettings;
@@ -40,36 +17,28 @@ QString DefaultLine(int row) {
 
 int GetParamInt(int row) {
     if (!HasRow(row)) return kInvalidParam;
-    const int value = TryStrToInt(CellText(row)).value_or(kInvalidParam);
+    const int value = TryStrToInt(FormSettings->Value(row)).value_or(kInvalidParam);
     if (value != kInvalidParam) return value;
     const QString fallback = DefaultLine(row);
-    SetCellText(row, fallback);
-    FitCommentColumn();
+    FormSettings->SetValue(row, fallback);
+    FormSettings->FitCommentColumn();
     return TryStrToInt(fallback).value_or(kInvalidParam);
 }
 
 QString GetParamText(int row) {
     if (!HasRow(row)) return DefaultLine(row);
-    if (CellText(row).trimmed().isEmpty()) {
-        SetCellText(row, DefaultLine(row));
-        FitCommentColumn();
+    if (FormSettings->Value(row).trimmed().isEmpty()) {
+        FormSettings->SetValue(row, DefaultLine(row));
+        FormSettings->FitCommentColumn();
     }
-    return CellText(row);
+    return FormSettings->Value(row);
 }
 
 void SetParamInt(int row, int value) { SetParamText(row, QString::number(value)); }
 
 void SetParamText(int row, const QString &text) {
-    SetCellText(row, text);
-    FitCommentColumn();
-}
-
-void FitCommentColumn() {
-    QTableWidget &grid = Grid();
-    const int width = FormSettings->width() - grid.columnWidth(0) - grid.columnWidth(kValueColumn) -
-                      kCommentColumnMargin;
-    // A window narrower than the first two columns hides the label column.
-    grid.setColumnWidth(kLabelColumn, std::max(width, 0));
+    FormSettings->SetValue(row, text);
+    FormSettings->FitCommentColumn();
 }
 
 QString GetLString(int n) {

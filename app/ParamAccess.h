@@ -1,6 +1,7 @@
 #pragma once
-// The only way to read and write the parameter table (column 1 of the settings
-// grid) and the message table. Readers repair bad values to the row's default.
+// The only way to read and write the parameter table (the settings grid's
+// values) and the message table. Readers repair bad values to the row's
+// default. Rows are given by name (Row::Scale) or by number.
 
 #include "app/ParameterRows.h"
 
@@ -10,6 +11,5 @@ int GetParamInt(int row);
 QString GetParamText(int row);
 void SetParamInt(int row, int value);
 void SetParamText(int row, const QString &text);
-void FitCommentColumn();
 // Message n (1-based) of the current message table, or the empty text.
 QString GetLString(int n);

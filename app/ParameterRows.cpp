@@ -91,8 +91,8 @@ QStringList DefaultConfigLines() {
     // The default profile places the window at 2, 0 where the table's own
     // defaults say 100, 100; everything else is the table.
     QStringList values = DefaultSettingsLines();
-    values[9] = QStringLiteral("2");
-    values[10] = QStringLiteral("0");
+    values[Row::WindowX] = QStringLiteral("2");
+    values[Row::WindowY] = QStringLiteral("0");
 
     QStringList lines = {
         QStringLiteral("[TApplication.fMain]"),

@@ -113,7 +113,7 @@ void ResetSettingsTo(const QStringList &values) {
     FormSettings->FillValueColumn(FormSettings->settings1);
     FormSettings->FillLabelColumn(FormSettings->Memo3);
     SetCurrentProfile();
-    FitCommentColumn();
+    FormSettings->FitCommentColumn();
 }
 
 }  // namespace
@@ -186,14 +186,13 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
                 if (!pendingError) pendingError = std::current_exception();
             }
         }
-        FitCommentColumn();
+        FormSettings->FitCommentColumn();
     }
 
     if (exists) {
         const auto width = TryStrToInt(columnWidth);
         if (width) {
-            FormSettings->sg->setColumnWidth(1, *width);
-            FitCommentColumn();   // the comment column takes what is left
+            FormSettings->SetValueColumnWidth(*width);   // the comment column takes what is left
         }
     }
     LoadUsageCounters(counters);
@@ -220,7 +219,7 @@ void TFormSettings::ipsSavingProperties(IniFile &ini) {
     entries.emplace_back(QStringLiteral("ParameterCount"), QString::number(mLDefaultSV.size()));
     for (int k = 1; k <= mLDefaultSV.size(); ++k)
         entries.emplace_back(QStringLiteral("ParameterItem%1").arg(k), mLDefaultSV[k - 1]);
-    entries.emplace_back(QStringLiteral("SGColumnWidth1"), QString::number(sg->columnWidth(1)));
+    entries.emplace_back(QStringLiteral("SGColumnWidth1"), QString::number(ValueColumnWidth()));
     // One pass over the file for all of them: a profile may be large.
     ini.SetValues(kSection, entries);
     SaveUsageCounters(ini);
@@ -228,7 +227,7 @@ void TFormSettings::ipsSavingProperties(IniFile &ini) {
 
 void SetCurrentProfile() {
     fMain->acRefreshExecute();
-    SetLanguage(GetParamText(24));
+    SetLanguage(GetParamText(Row::Language));
     fMain->ApplyParameters();
 }
 

@@ -108,7 +108,7 @@ void TfMain::closeEvent(QCloseEvent *event) {
 void TfMain::FormClose() {
     CommitSettingsEdit();
     Tag = 0;
-    recordRun_ = false;   // closing already
+    Recording.CancelTimedRun();   // closing already
     StopRecording();      // the file complete before the program ends
     RecordBounds();
     // A profile that cannot be written is reported, but never keeps the user

@@ -4,8 +4,8 @@
 
 #include "platform/IniPropStorage.h"
 #include "platform/capture/Capture.h"
+#include "snapshots/RecordingSession.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -230,12 +230,13 @@ public:
     void Timer3Timer();
 
     // ---- Recording (snapshots/Recording.cpp)
+    RecordingSession Recording;
     // F7: starts recording the live view's stream into a file named like the
     // shots (.mkv), or stops it; ignored while a recording starts.
     void acRecordExecute();
     // Stops a recording, its file complete; the live view goes on.
     void StopRecording();
-    bool RecordingRuns() const { return recordState_ != RecordState::Idle; }
+    bool RecordingRuns() const { return Recording.Runs(); }
     void SetRecordCaption();
     // The title without what a recording puts before it.
     QString UsualTitle() const;
@@ -258,16 +259,7 @@ private:
     void CreateMenus();
     void RecordingStarted();
     void RecordingEnded();
-    void ShowRecordingTime();
     bool timer3Armed_ = false;
-
-    enum class RecordState { Idle, Starting, Recording };
-    RecordState recordState_ = RecordState::Idle;
-    QElapsedTimer recordingClock_;   // from the first frame recorded
-    QTimer recordingTitleTimer_;     // the elapsed time in the title, each second
-    QString usualTitle_;             // while the title shows the elapsed time
-    bool recordRun_ = false;         // a -record= run waits for its recording
-    QTimer recordRunTimer_;          // its length, then its end
 };
 
 // Sets an action's caption while the menu items bound to it keep theirs (a

@@ -163,17 +163,17 @@ void SetUpProgram(bool newFramePerGrab = false) {
     fMain->acStart->setData(1);   // the view runs
     fMain->acScreenshot->setEnabled(true);
     fMain->show();
-    SetParamInt(15, 0);                          // the camera frame
-    SetParamInt(21, 0);                          // no delay
-    SetParamText(18, QStringLiteral("HHNNSSZZZ"));   // down to the millisecond
+    SetParamInt(Row::CaptureMode, 0);   // the camera frame
+    SetParamInt(Row::ShotDelayMs, 0);   // no delay
+    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));   // down to the millisecond
 }
 
 void ConfigureBurst(const Config &config, bool buffered, int shots, const QString &folder) {
-    SetParamInt(13, config.quality > 0 ? config.quality : 90);
-    SetParamInt(14, config.format);
-    SetParamInt(20, shots);
-    SetParamInt(22, buffered ? 1 : 0);
-    SetParamText(19, QDir(folder).filePath(QStringLiteral("burst_*")));
+    SetParamInt(Row::JpegQuality, config.quality > 0 ? config.quality : 90);
+    SetParamInt(Row::ShotFormat, config.format);
+    SetParamInt(Row::ShotCount, shots);
+    SetParamInt(Row::BufferShots, buffered ? 1 : 0);
+    SetParamText(Row::FileMask, QDir(folder).filePath(QStringLiteral("burst_*")));
 }
 
 // F6, as the user presses it.
@@ -237,7 +237,7 @@ MemoryResult RunMemoryChild(int configIndex, bool buffered, bool newFrames, int 
 // The three ways of writing a burst's files that a round compares.
 enum Arm { kBurst, kGrabAndWrite, kBare, kArms };
 
-struct Row {
+struct Figures {
     std::vector<double> cpu[kArms], wall[kArms], faults[kArms];
     int minFiles = 1 << 30;
 };
@@ -336,11 +336,11 @@ int main(int argc, char **argv) {
 
     // The bare writers get the camera's frame as it comes.
     const QImage frame = fMain->CaptureGraph->NewestFrame();
-    std::vector<Row> rows(std::size(kConfigs) * 2);
+    std::vector<Figures> rows(std::size(kConfigs) * 2);
     for (int r = 0; r < rounds; ++r) {
         for (int c = 0; c < int(std::size(kConfigs)); ++c) {
             for (int buffered = 0; buffered < 2; ++buffered) {
-                Row &row = rows[size_t(c * 2 + buffered)];
+                Figures &row = rows[size_t(c * 2 + buffered)];
                 const Config &config = kConfigs[c];
                 QTemporaryDir folder(QDir(base).filePath(QStringLiteral("snapshot_burst_XXXXXX")));
                 if (!folder.isValid()) {
@@ -417,7 +417,7 @@ int main(int argc, char **argv) {
     bool speedMet = true;
     for (int c = 0; c < int(std::size(kConfigs)); ++c) {
         for (int buffered = 0; buffered < 2; ++buffered) {
-            const Row &row = rows[size_t(c * 2 + buffered)];
+            const Figures &row = rows[size_t(c * 2 + buffered)];
             double cpuRate[kArms], wallRate[kArms];
             for (int arm = 0; arm < kArms; ++arm) {
                 cpuRate[arm] = shots / Median(row.cpu[arm]);

@@ -12,12 +12,9 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QTableWidget>
 
 namespace {
 constexpr int kFirstCaptionSection = 3;
-constexpr int kLabelColumn = 2;
 constexpr int kStopMessage = 7;
 constexpr int kStartMessage = 10;
 // A dump builds sections 1 to 4 from the program; section 5 is read by nobody.
@@ -46,38 +43,13 @@ void ApplyLanguageText(const QStringList &lines) {
     for (QWidget *window : LocalizedWindows()) ApplyCaptions(window, ExtractSection(text, section++));
 
     const QStringList labels = ExtractSection(text, 2);
-    if (!labels.isEmpty()) {
-        FormSettings->sg->setRowCount(static_cast<int>(labels.size()));
-        FormSettings->Memo3 = labels;
-        FormSettings->FillLabelColumn(FormSettings->Memo3);
-        FitCommentColumn();
-    }
+    if (!labels.isEmpty()) FormSettings->SetLabels(labels);
     const QStringList messages = ExtractSection(text, 1);
     if (!messages.isEmpty()) FormSettings->mLStrings = messages;
 
-    ShowAllRows();
-    HideUnlabelledRows();
+    FormSettings->ShowAllRows();
+    FormSettings->HideUnlabelledRows();
     SetStateCaptions();
-}
-
-// A hidden row has height 0 and is hidden as the grid hides rows, so that
-// neither the keyboard nor an editor reaches it.
-void ShowAllRows() {
-    QTableWidget *grid = FormSettings->sg;
-    const int height = grid->verticalHeader()->defaultSectionSize();
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        if (!grid->isRowHidden(row) && grid->rowHeight(row) > 0) continue;
-        grid->showRow(row);
-        grid->setRowHeight(row, height);
-    }
-}
-
-void HideUnlabelledRows() {
-    QTableWidget *grid = FormSettings->sg;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        const QTableWidgetItem *label = grid->item(row, kLabelColumn);
-        if (!label || label->text().isEmpty()) grid->hideRow(row);   // blanks are a label
-    }
 }
 
 void SetLanguage(const QString &name) {
@@ -94,7 +66,7 @@ void SetLanguage(const QString &name) {
     }
     FormSettings->mLocalization = text;
     ApplyLanguageText(FormSettings->mLocalization);
-    SetParamText(24, used);
+    SetParamText(Row::Language, used);
     fMain->SetUnslottedCaptions();
 }
 
@@ -106,7 +78,7 @@ void LoadLanguageFile(const QString &path) {
     if (lines.size() != kLanguageTextLineCount) return;   // not a language text of this program
     FormSettings->mLocalization = lines;
     ApplyLanguageText(FormSettings->mLocalization);
-    SetParamText(24, path);
+    SetParamText(Row::Language, path);
     fMain->SetUnslottedCaptions();
 }
 
@@ -119,11 +91,7 @@ QStringList BuildLanguageText(const QString &separator) {
     const QStringList &applied = FormSettings->mLocalization;
     QStringList sections[kBuiltSections];
     sections[0] = FormSettings->mLStrings;
-    QTableWidget *grid = FormSettings->sg;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        const QTableWidgetItem *label = grid->item(row, kLabelColumn);
-        sections[1] << (label ? label->text() : QString());
-    }
+    sections[1] = FormSettings->LabelColumn();
     int section = kFirstCaptionSection;
     for (QWidget *window : LocalizedWindows()) CollectDesignedCaptions(window, sections[section++ - 1]);
 

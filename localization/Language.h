@@ -23,6 +23,3 @@ void DumpCurrentLanguage();
 QString LanguageDumpFileName();
 // Puts the built-in English language text into the working buffer.
 void LoadEnglishIntoWorkingBuffer();
-
-void ShowAllRows();
-void HideUnlabelledRows();

@@ -15,5 +15,5 @@ void TfMain::miDumpCurrentLanguageClick() { DumpCurrentLanguage(); }
 
 void TfMain::SetUnslottedCaptions() {
     SetRecordCaption();
-    SetMenuItemCaption(miAlwaysOnTop, UnslottedCaptionText(UnslottedCaption::AlwaysOnTop, GetParamText(24)));
+    SetMenuItemCaption(miAlwaysOnTop, UnslottedCaptionText(UnslottedCaption::AlwaysOnTop, GetParamText(Row::Language)));
 }

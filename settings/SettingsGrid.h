@@ -12,6 +12,13 @@
 
 class QPainter;
 class FrozenHeaderRow;
+
+// The columns of the parameter table.
+inline constexpr int kNumberColumn = 0;
+inline constexpr int kValueColumn = 1;
+inline constexpr int kLabelColumn = 2;
+inline constexpr int kColumnCount = 3;
+
 class SettingsGridDelegate;
 
 class SettingsGrid : public QTableWidget {

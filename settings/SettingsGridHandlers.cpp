@@ -3,6 +3,7 @@
 #include "base/IntegerSyntax.h"
 #include "app/ParamAccess.h"
 #include "settings/CellValues.h"
+#include "settings/SettingsGrid.h"
 #include "settings/SettingsMain.h"
 #include "settings/ValueChoosers.h"
 #include "settings/uASCIICodeDialog.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kNumberColumn = 0;
-constexpr int kValueColumn = 1;
 constexpr int kSwatchWidth = 9;
 constexpr int kDefaultFontSize = 8;
 

@@ -19,14 +19,6 @@
 #include <QFileDialog>
 #include <QTableWidget>
 
-namespace {
-QTableWidgetItem *TextItem(const QString &text, bool editable) {
-    auto *item = new QTableWidgetItem(text);
-    if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-}  // namespace
-
 TFormSettings::TFormSettings(QWidget *parent)
     : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width"), DefaultProfileFileName) {
     setObjectName(QStringLiteral("FormSettings"));
@@ -46,8 +38,8 @@ TFormSettings::TFormSettings(QWidget *parent)
     auto *grid = new SettingsGrid(this);
     sg = grid;
     sg->setObjectName(QStringLiteral("sg"));
-    sg->setColumnCount(3);
-    sg->setColumnWidth(1, 140);   // shows the default values whole, as the default profile does
+    sg->setColumnCount(kColumnCount);
+    sg->setColumnWidth(kValueColumn, 140);   // shows the default values whole, as the default profile does
     grid->onDrawCell = [this](QPainter &painter, int col, int row, const QRect &rect, QStyle::State state) {
         sgDrawCell(painter, col, row, rect, state);
     };
@@ -145,28 +137,6 @@ void TFormSettings::resizeEvent(QResizeEvent *event) {
 }
 
 void TFormSettings::FormResize() { FitCommentColumn(); }
-
-void TFormSettings::FillValueColumn(const QStringList &values) {
-    sg->setRowCount(static_cast<int>(values.size()));
-    for (int row = 0; row < values.size(); ++row) {
-        sg->setItem(row, 0, TextItem(QString::number(row), false));
-        sg->setItem(row, 1, TextItem(values[row], row > 0));
-    }
-}
-
-void TFormSettings::FillLabelColumn(const QStringList &labels) {
-    const int rows = std::min(sg->rowCount(), static_cast<int>(labels.size()));
-    for (int row = 0; row < rows; ++row) sg->setItem(row, 2, TextItem(labels[row], row > 0));
-}
-
-QStringList TFormSettings::ValueColumn() const {
-    QStringList values;
-    for (int row = 0; row < sg->rowCount(); ++row) {
-        const QTableWidgetItem *item = sg->item(row, 1);
-        values << (item ? item->text() : QString());
-    }
-    return values;
-}
 
 QString TFormSettings::ChooseFileToOpen() {
     const QString name = QFileDialog::getOpenFileName(this, QString(), openDialogFileName_);

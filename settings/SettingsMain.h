@@ -95,6 +95,8 @@ public:
     // Handlers defined in app/ (profiles).
     void ipsSavingProperties(IniFile &ini);
 
+    // The parameter table as the grid holds it (settings/SettingsTable.cpp);
+    // nothing outside settings/ knows which column holds what.
     // Fills column 0 with "0".."n-1" and column 1 with `values`, setting the
     // row count to values.size(); labels in column 2 stay.
     void FillValueColumn(const QStringList &values);
@@ -102,6 +104,25 @@ public:
     void FillLabelColumn(const QStringList &labels);
     // Column 1 of every row, header included.
     QStringList ValueColumn() const;
+    // Column 2 of every row, header included.
+    QStringList LabelColumn() const;
+    int RowCount() const;
+    // The value of a row; the empty text for a row the grid does not have.
+    QString Value(int row) const;
+    // A write to a row the grid does not have changes nothing.
+    void SetValue(int row, const QString &text);
+    // A language's labels: the grid gets one row per label, Memo3 and the
+    // label column take them.
+    void SetLabels(const QStringList &labels);
+    // Hidden rows have height 0 and are hidden as the grid hides rows, so
+    // that neither the keyboard nor an editor reaches them.
+    void ShowAllRows();
+    void HideUnlabelledRows();
+    // The value column's width, as a profile stores it ("SGColumnWidth1").
+    int ValueColumnWidth() const;
+    void SetValueColumnWidth(int width);
+    // The label column takes what the window leaves of its width.
+    void FitCommentColumn();
 
 protected:
     QString openDialogFileName_;

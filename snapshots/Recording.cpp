@@ -10,31 +10,15 @@
 
 #include <QAction>
 
-#include <algorithm>
-#include <limits>
 
 namespace {
-constexpr int kTitleTickMs = 1000;
 // A timed run whose recording has no frame by then ends as failed.
 constexpr int kRecordRunStartMs = 5000;
-// What a timer can count in milliseconds (24 days).
-constexpr int kLongestRecordRunSeconds = std::numeric_limits<int>::max() / 1000;
-
-// "● 00:12 — ", hours only when there are some.
-QString ElapsedPrefix(qint64 elapsedMs) {
-    const qint64 seconds = elapsedMs / 1000;
-    const qint64 hours = seconds / 3600;
-    const QString minutesSeconds = QStringLiteral("%1:%2")
-                                       .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    const QString time = hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesSeconds) : minutesSeconds;
-    return QStringLiteral("\u25CF %1 \u2014 ").arg(time);
-}
 }  // namespace
 
 void TfMain::acRecordExecute() {
-    if (recordState_ == RecordState::Starting) return;   // a second press while it starts
-    if (recordState_ == RecordState::Recording) {
+    if (Recording.state() == RecordingSession::State::Starting) return;   // a second press while it starts
+    if (Recording.state() == RecordingSession::State::Recording) {
         StopRecording();
         return;
     }
@@ -45,46 +29,28 @@ void TfMain::acRecordExecute() {
                                             RecordingEnded();
                                             LensoraApplication::ReportError(text);
                                         }});
-    recordState_ = RecordState::Starting;
+    Recording.Begin();
     SetRecordCaption();
 }
 
 void TfMain::RecordingStarted() {
-    if (recordState_ != RecordState::Starting) return;
-    recordState_ = RecordState::Recording;
-    recordingClock_.start();
-    usualTitle_ = windowTitle();
-    recordingTitleTimer_.setInterval(kTitleTickMs);
-    connect(&recordingTitleTimer_, &QTimer::timeout, this, &TfMain::ShowRecordingTime, Qt::UniqueConnection);
-    recordingTitleTimer_.start();
-    ShowRecordingTime();
-    if (recordRun_) {
-        recordRunTimer_.setSingleShot(true);
-        recordRunTimer_.start(std::min(RecordSeconds, kLongestRecordRunSeconds) * 1000);
-    }
-}
-
-void TfMain::ShowRecordingTime() {
-    if (recordState_ == RecordState::Recording)
-        setWindowTitle(ElapsedPrefix(recordingClock_.elapsed()) + usualTitle_);
+    if (!Recording.Started(windowTitle())) return;
+    connect(&Recording, &RecordingSession::TitleChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
+    setWindowTitle(Recording.Title());
 }
 
 void TfMain::StopRecording() {
-    if (recordState_ == RecordState::Idle) return;
+    if (!Recording.Runs()) return;
     if (CaptureGraph) CaptureGraph->StopRecording();
     RecordingEnded();
 }
 
 void TfMain::RecordingEnded() {
-    const bool titled = recordState_ == RecordState::Recording;
-    recordState_ = RecordState::Idle;
-    recordingTitleTimer_.stop();
-    if (titled) setWindowTitle(usualTitle_);
+    const RecordingSession::Ending ending = Recording.End();
+    if (ending.wasRecording) setWindowTitle(Recording.UsualTitle());
     SetRecordCaption();
-    if (recordRun_) {
+    if (ending.timedRun) {
         // A timed run ends with its recording, however that ended.
-        recordRun_ = false;
-        recordRunTimer_.stop();
         QTimer::singleShot(0, this, [this] {
             if (isVisible()) close();
         });
@@ -93,29 +59,29 @@ void TfMain::RecordingEnded() {
 
 void TfMain::SetRecordCaption() {
     acRecord->setText(UnslottedCaptionText(
-        RecordingRuns() ? UnslottedCaption::StopRecording : UnslottedCaption::RecordVideo, GetParamText(24)));
+        RecordingRuns() ? UnslottedCaption::StopRecording : UnslottedCaption::RecordVideo,
+        GetParamText(Row::Language)));
 }
 
 QString TfMain::UsualTitle() const {
-    return recordState_ == RecordState::Recording ? usualTitle_ : windowTitle();
+    return Recording.state() == RecordingSession::State::Recording ? Recording.UsualTitle() : windowTitle();
 }
 
 void TfMain::SetUsualTitle(const QString &title) {
-    if (recordState_ != RecordState::Recording) {
+    if (Recording.state() != RecordingSession::State::Recording) {
         setWindowTitle(title);
         return;
     }
-    usualTitle_ = title;
-    ShowRecordingTime();
+    Recording.SetUsualTitle(title);
+    setWindowTitle(Recording.Title());
 }
 
 void TfMain::StartRecordRun() {
     // Its length counts from the first frame recorded; until then it
     // bounds the wait for that frame.
-    recordRun_ = true;
-    recordRunTimer_.setSingleShot(true);
-    connect(&recordRunTimer_, &QTimer::timeout, this, Guarded([this] {
-                if (recordState_ == RecordState::Starting)
+    Recording.SetTimedRun(RecordSeconds);
+    connect(&Recording, &RecordingSession::RunTimedOut, this, Guarded([this] {
+                if (Recording.state() == RecordingSession::State::Starting)
                     LensoraApplication::ReportError(
                         QStringLiteral("No recording was made: the camera sent no picture."));
                 StopRecording();
@@ -123,17 +89,17 @@ void TfMain::StartRecordRun() {
     // Nothing to record: the run ends at once as failed, as a timed snapshot
     // run does.
     if (!VideoRunning() || !acRecord->isEnabled()) {
-        recordRun_ = false;
+        Recording.CancelTimedRun();
         LensoraApplication::ReportError(QStringLiteral("No recording was made: the live view is not running."));
         if (VideoRunning()) StopVideo();
         close();
         return;
     }
     RunGuarded([this] { acRecordExecute(); });
-    if (recordState_ == RecordState::Idle) {   // it could not start; the error is reported
-        recordRun_ = false;
+    if (!Recording.Runs()) {   // it could not start; the error is reported
+        Recording.CancelTimedRun();
         close();
         return;
     }
-    recordRunTimer_.start(kRecordRunStartMs);
+    Recording.AwaitFirstFrame(kRecordRunStartMs);
 }

@@ -7,13 +7,17 @@
 #include <QDateTime>
 
 namespace {
-QString StampNow() { return FormatStamp(GetParamText(18), QDateTime::currentDateTime(), SystemStampLocale()); }
+QString StampNow() {
+    return FormatStamp(GetParamText(Row::DateTimeFormat), QDateTime::currentDateTime(), SystemStampLocale());
+}
 }  // namespace
 
 QString ShotFileName(int format) {
-    return ShotFilePath(BuildShotFileName(format, StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase)));
+    return ShotFilePath(
+        BuildShotFileName(format, StampNow(), GetParamText(Row::FileMask), OwnFilePath(OwnFile::ShotNameBase)));
 }
 
 QString RecordingFileName() {
-    return ShotFilePath(BuildRecordingFileName(StampNow(), GetParamText(19), OwnFilePath(OwnFile::ShotNameBase)));
+    return ShotFilePath(
+        BuildRecordingFileName(StampNow(), GetParamText(Row::FileMask), OwnFilePath(OwnFile::ShotNameBase)));
 }

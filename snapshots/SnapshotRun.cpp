@@ -82,8 +82,8 @@ void TfMain::acScreenshotExecute() {
         }
     } runEnd{this};
 
-    const int count = GetParamInt(20);
-    if (GetParamInt(22) == 0) {
+    const int count = GetParamInt(Row::ShotCount);
+    if (GetParamInt(Row::BufferShots) == 0) {
         for (int i = 0; i < count; ++i) {
             HandleWaitingEvents();
             TakeShot(i);
@@ -116,16 +116,16 @@ void TfMain::acScreenshotExecute() {
 }
 
 void TfMain::TakeShot(int i) {
-    const int delayMs = GetParamInt(21);
+    const int delayMs = GetParamInt(Row::ShotDelayMs);
     if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));   // blocks, as intended
 
     // A buffered run holds its pictures until the writes, as 24-bit pictures
     // (three bytes a pixel), except the newest camera frame's, below. A shot
     // written at once is the frame's RGB32 picture itself, which the writers
     // read in place.
-    const bool held = GetParamInt(22) != 0;
+    const bool held = GetParamInt(Row::BufferShots) != 0;
     ShotSlot &slot = ShotSlots[i];
-    const int mode = GetParamInt(15);
+    const int mode = GetParamInt(Row::CaptureMode);
     noPictureReasons[i] = NoFrameReason();
     switch (mode) {
     case kOriginalPhoto: {
@@ -204,7 +204,7 @@ void TfMain::TakeShot(int i) {
 }
 
 void TfMain::WriteShot(int i) {
-    int format = GetParamInt(14);
+    int format = GetParamInt(Row::ShotFormat);
     if (format < kShotBmp || format > kShotPng) format = kShotBmp;
     const QString name = ShotFileName(format);
     const QImage shot = ShotSlots[i].shot;
@@ -218,7 +218,7 @@ void TfMain::WriteShot(int i) {
         return;
     }
     switch (format) {
-    case kShotJpeg: WriteJpeg(shot, name, ClampJpegQuality(GetParamInt(13))); break;
+    case kShotJpeg: WriteJpeg(shot, name, ClampJpegQuality(GetParamInt(Row::JpegQuality))); break;
     case kShotPng: WritePng(shot, name); break;
     default: WriteBmp(shot, name); break;
     }

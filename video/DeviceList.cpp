@@ -35,7 +35,7 @@ QMenu *DeviceMenuOf(const TfMain *window, const QAction *formatItem) {
 }  // namespace
 
 void TfMain::acRefreshExecute() {
-    const int mode = GetParamInt(23) & 0xFF;   // the low byte, unsigned
+    const int mode = GetParamInt(Row::FormatListing) & 0xFF;   // the low byte, unsigned
     VideoCapFilters->clear();
     VideoFormats->clear();
     for (const QPointer<QAction> &item : VideoMenuItems) {
@@ -48,8 +48,8 @@ void TfMain::acRefreshExecute() {
     // The list as last read: a device attached since is listed by the next
     // refresh, and one detached since is still listed by this one.
     const std::vector<CaptureDevice> devices = capture.Devices();
-    const QString chosenDevice = GetParamText(1);
-    const QString chosenFormat = GetParamText(2);
+    const QString chosenDevice = GetParamText(Row::Device);
+    const QString chosenFormat = GetParamText(Row::Format);
     int selected = -1;
     for (int i = 0; i < static_cast<int>(devices.size()); ++i) {
         const CaptureDevice &device = devices[static_cast<size_t>(i)];
@@ -101,7 +101,7 @@ void TfMain::VideoCapFiltersClick() {
         acRefreshExecute();
         throw LensoraError(DeviceGoneText(name));
     }
-    SetParamText(1, name);
+    SetParamText(Row::Device, name);
     VideoSourceDevice = index;
 
     const std::vector<VideoFormat> &formats = devices[static_cast<size_t>(index)].formats;
@@ -129,12 +129,12 @@ void TfMain::miNotDeleteClick(QAction *sender) {
     VideoCapFilters->setCurrentIndex(deviceMenu->menuAction()->data().toInt());
     VideoCapFiltersClick();
     VideoFormats->setCurrentIndex(FormatIndex);
-    SetParamText(2, VideoFormats->currentText());
+    SetParamText(Row::Format, VideoFormats->currentText());
 }
 
 void TfMain::RestoreChoice() {
-    const QString chosenDevice = GetParamText(1);
-    const QString chosenFormat = GetParamText(2);
+    const QString chosenDevice = GetParamText(Row::Device);
+    const QString chosenFormat = GetParamText(Row::Format);
     for (int i = 0; i < VideoCapFilters->count(); ++i) {
         if (VideoCapFilters->itemText(i) != chosenDevice) continue;
         VideoCapFilters->setCurrentIndex(i);

@@ -29,7 +29,7 @@ void TfMain::miScale00Click(QAction *sender) {
     ScalePercent = sender->data().toInt();
     CheckScaleItem(miScale);
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
-    SetParamText(3, QString::number(ScalePercent));
+    SetParamText(Row::Scale, QString::number(ScalePercent));
 }
 
 void TfMain::miScalePlus10Click(QAction *sender) {
@@ -37,7 +37,7 @@ void TfMain::miScalePlus10Click(QAction *sender) {
     ScalePercent = SaturatingAdd(ScalePercent, sender->data().toInt());
     CheckScaleItem(miScale);
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
-    SetParamText(3, QString::number(ScalePercent));
+    SetParamText(Row::Scale, QString::number(ScalePercent));
 }
 
 void TfMain::CheckScaleItem(QMenu *menu) {
@@ -49,35 +49,35 @@ void TfMain::CheckScaleItem(QMenu *menu) {
 }
 
 void TfMain::acStepLeftExecute() {
-    SetParamInt(5, SaturatingSub(GetParamInt(5), GetParamInt(4)));
+    SetParamInt(Row::VideoX, SaturatingSub(GetParamInt(Row::VideoX), GetParamInt(Row::Step)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acStepRightExecute() {
-    SetParamInt(5, SaturatingAdd(GetParamInt(5), GetParamInt(4)));
+    SetParamInt(Row::VideoX, SaturatingAdd(GetParamInt(Row::VideoX), GetParamInt(Row::Step)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acStepUpExecute() {
-    SetParamInt(6, SaturatingSub(GetParamInt(6), GetParamInt(4)));
+    SetParamInt(Row::VideoY, SaturatingSub(GetParamInt(Row::VideoY), GetParamInt(Row::Step)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acStepDownExecute() {
-    SetParamInt(6, SaturatingAdd(GetParamInt(6), GetParamInt(4)));
+    SetParamInt(Row::VideoY, SaturatingAdd(GetParamInt(Row::VideoY), GetParamInt(Row::Step)));
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acTopLeftExecute() {
-    SetParamInt(5, 0);
-    SetParamInt(6, 0);
+    SetParamInt(Row::VideoX, 0);
+    SetParamInt(Row::VideoY, 0);
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
 void TfMain::acCenterExecute() {
     // C++ division truncates toward zero, as the centring wants.
-    SetParamInt(5, (VideoBox->width() - VideoWindow->width()) / 2);
-    SetParamInt(6, (VideoBox->height() - VideoWindow->height()) / 2);
+    SetParamInt(Row::VideoX, (VideoBox->width() - VideoWindow->width()) / 2);
+    SetParamInt(Row::VideoY, (VideoBox->height() - VideoWindow->height()) / 2);
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
 }
 
@@ -92,11 +92,11 @@ void TfMain::moveEvent(QMoveEvent *event) {
 }
 
 void TfMain::RecordBounds() {
-    SetParamInt(7, width());
-    SetParamInt(8, height());
+    SetParamInt(Row::WindowWidth, width());
+    SetParamInt(Row::WindowHeight, height());
     if (!WindowPositionKnown()) return;
-    SetParamInt(9, x());
-    SetParamInt(10, y());
+    SetParamInt(Row::WindowX, x());
+    SetParamInt(Row::WindowY, y());
 }
 
 void TfMain::FormResize() {
@@ -176,7 +176,7 @@ void TfMain::miDisplayFormBordersClick() {
     // The checkable item has already inverted its check mark.
     const bool sizeable = miDisplayFormBorders->isChecked();
     SetBorder(sizeable);
-    SetParamInt(16, sizeable ? 1 : 0);
+    SetParamInt(Row::Borders, sizeable ? 1 : 0);
     if (acStart->data().toInt() == 1) {   // restart a running view on the changed window
         acStartExecute();
         acStartExecute();
@@ -203,17 +203,17 @@ void TfMain::ApplyParameters() {
     Tag = 0;
     StopVideo();
     // move() and x() both speak of the frame, so recorded positions round-trip.
-    resize(GetParamInt(7), GetParamInt(8));
-    if (WindowPositionKnown()) move(GetParamInt(9), GetParamInt(10));
-    ScalePercent = GetParamInt(3);
-    FlipMode = GetParamInt(12);
+    resize(GetParamInt(Row::WindowWidth), GetParamInt(Row::WindowHeight));
+    if (WindowPositionKnown()) move(GetParamInt(Row::WindowX), GetParamInt(Row::WindowY));
+    ScalePercent = GetParamInt(Row::Scale);
+    FlipMode = GetParamInt(Row::Flip);
     CheckScaleItem(miScale);
     RestoreChoice();
-    miDisplayFormBorders->setChecked(GetParamInt(16) == 1);
+    miDisplayFormBorders->setChecked(GetParamInt(Row::Borders) == 1);
     SetBorder(miDisplayFormBorders->isChecked());
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
-    if (GetParamInt(11) == 1) acStartExecute();
-    MenuMode = GetParamInt(17);
+    if (GetParamInt(Row::AutoStart) == 1) acStartExecute();
+    MenuMode = GetParamInt(Row::MenuMode);
     miMainMenu->menuAction()->setVisible(MenuMode == 1 || MenuMode == 3);
     if (miMainMenu->actions().isEmpty()) MoveMenuItems(pm1, miMainMenu);
     Tag = kApplied;

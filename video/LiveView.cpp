@@ -42,7 +42,8 @@ void TfMain::PlaceVideo(int w, int h, int s) {
         return static_cast<int>(std::clamp<std::int64_t>(position, std::int64_t{INT_MIN} + 1,
                                                          std::int64_t{INT_MAX} - length + 1));
     };
-    VideoWindow->setGeometry(fit(GetParamInt(5), width), fit(GetParamInt(6), height), width, height);
+    VideoWindow->setGeometry(fit(GetParamInt(Row::VideoX), width), fit(GetParamInt(Row::VideoY), height), width,
+                             height);
 }
 
 bool TfMain::VideoRunning() const { return acStart->data().toInt() == kRunning; }

@@ -40,10 +40,10 @@ TEST_F(CommandLine, WorkedExample) {
     EXPECT_EQ(fMain->ScreenshotDelay, 5000);
     EXPECT_EQ(fMain->Timer3.interval(), 5000);
     EXPECT_FALSE(fMain->Timer3.isActive());   // armed only when the window shows
-    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
-    EXPECT_EQ(GetParamText(11), QStringLiteral("1"));
-    EXPECT_EQ(GetParamText(18), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
-    EXPECT_EQ(GetParamInt(9), 2);   // the rest comes from lab.ini
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("50"));
+    EXPECT_EQ(GetParamText(Row::AutoStart), QStringLiteral("1"));
+    EXPECT_EQ(GetParamText(Row::DateTimeFormat), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
+    EXPECT_EQ(GetParamInt(Row::WindowX), 2);   // the rest comes from lab.ini
 }
 
 TEST_F(CommandLine, ProfileNames) {
@@ -143,15 +143,15 @@ TEST_F(CommandLine, OverridesAndSeparators) {
     for (const Case &c : cases) {
         Run(c.arguments);
         const std::string what = c.arguments.join(u' ').toStdString();
-        EXPECT_EQ(GetParamText(3), QString::fromUtf8(c.row3)) << what;
-        EXPECT_EQ(GetParamText(11), QString::fromUtf8(c.row11)) << what;
+        EXPECT_EQ(GetParamText(Row::Scale), QString::fromUtf8(c.row3)) << what;
+        EXPECT_EQ(GetParamText(Row::AutoStart), QString::fromUtf8(c.row11)) << what;
     }
 }
 
 TEST_F(CommandLine, OverridesApplyOnTopOfTheDefaultsWithoutAProfile) {
     Run({QStringLiteral("-parameters=3=50")});
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Lensora.ini"))));
-    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("50"));
     EXPECT_EQ(FormSettings->sg->rowCount(), 26);
 }
 
@@ -160,7 +160,7 @@ TEST_F(CommandLine, AnUnknownArgumentEndsTheScanOnceAllThreeOptionsWereSeen) {
     Run({QStringLiteral("-profile=a.ini"), QStringLiteral("-delimiters=;:"), QStringLiteral("-parameters=3:50"),
          QStringLiteral("unknown"), QStringLiteral("-screenshot=100")});
     EXPECT_EQ(fMain->ScreenshotDelay, 0);
-    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("50"));
 
     Run({QStringLiteral("-parameters=3=60"), QStringLiteral("unknown"), QStringLiteral("-screenshot=100")});
     EXPECT_EQ(fMain->ScreenshotDelay, 100);

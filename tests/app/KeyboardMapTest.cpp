@@ -101,9 +101,10 @@ protected:
         RecordingWindowsFixture::SetUp();
         // The about window asks for updates when shown: a closed port answers at once.
         SetUpdateEndpointUrlForTests(QStringLiteral("http://127.0.0.1:9/update.php"));
-        SetParamText(1, QStringLiteral("Virtual Camera 1"));
-        SetParamText(2, QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
-        SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+        SetParamText(Row::Device, QStringLiteral("Virtual Camera 1"));
+        SetParamText(Row::Format,
+                     QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
+        SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
         fMain->ProfileFileName = dir.filePath(QStringLiteral("closed.ini"));
         fMain->acRefreshExecute();
         // F4 and Ctrl+F2 open a file dialog: it is cancelled as soon as it shows.
@@ -163,7 +164,7 @@ TEST_F(KeyboardMap, EveryShortcutRunsItsCommandInEveryMenuMode) {
     };
     const Placement placements[] = {{0, false}, {1, false}, {2, false}, {2, true}, {3, false}, {3, true}};
     for (const Placement &p : placements) {
-        SetParamInt(17, p.menuMode);
+        SetParamInt(Row::MenuMode, p.menuMode);
         Prepare(false);
         fMain->ApplyParameters();
         if (p.takenByPopup) {

@@ -39,39 +39,39 @@ TEST_F(ParamAccess, IntegerRowsAreRepairedToTheirDefault) {
     };
     for (const Case &c : cases) {
         SetCell(3, QString::fromUtf8(c.cell));
-        EXPECT_EQ(GetParamInt(3), c.expected) << c.cell;
+        EXPECT_EQ(GetParamInt(Row::Scale), c.expected) << c.cell;
         EXPECT_EQ(Cell(3), QString::fromUtf8(c.cellAfter)) << c.cell;
     }
 }
 
 TEST_F(ParamAccess, TextRowsRepairOnlyBlankValues) {
     SetCell(18, QStringLiteral("   "));
-    EXPECT_EQ(GetParamText(18), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
+    EXPECT_EQ(GetParamText(Row::DateTimeFormat), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
     EXPECT_EQ(Cell(18), QStringLiteral("YYYY_MM_DD-HH_NN_SS-ZZZ"));
 
     SetCell(18, QStringLiteral(" x "));
-    EXPECT_EQ(GetParamText(18), QStringLiteral(" x "));
+    EXPECT_EQ(GetParamText(Row::DateTimeFormat), QStringLiteral(" x "));
 
     SetCell(1, QStringLiteral(" \t"));   // rows with an empty default stay empty
-    EXPECT_EQ(GetParamText(1), QString());
+    EXPECT_EQ(GetParamText(Row::Device), QString());
 }
 
 TEST_F(ParamAccess, MissingRowsReadAsSentinelOrDefaultWithoutTouchingTheGrid) {
     FormSettings->sg->setRowCount(24);   // rows 0..23
-    EXPECT_EQ(GetParamInt(24), kInvalidParam);
-    EXPECT_EQ(GetParamText(24), QStringLiteral("Eng"));
+    EXPECT_EQ(GetParamInt(Row::Language), kInvalidParam);
+    EXPECT_EQ(GetParamText(Row::Language), QStringLiteral("Eng"));
     EXPECT_EQ(GetParamInt(-1), kInvalidParam);
-    SetParamText(24, QStringLiteral("Rus"));   // a write beyond the end changes nothing
+    SetParamText(Row::Language, QStringLiteral("Rus"));   // a write beyond the end changes nothing
     SetParamInt(30, 5);
     EXPECT_EQ(FormSettings->sg->rowCount(), 24);
 }
 
 TEST_F(ParamAccess, WritersStoreDecimalAndTextUnchanged) {
-    SetParamInt(5, -42);
+    SetParamInt(Row::VideoX, -42);
     EXPECT_EQ(Cell(5), QStringLiteral("-42"));
-    SetParamInt(5, INT32_MIN);
+    SetParamInt(Row::VideoX, INT32_MIN);
     EXPECT_EQ(Cell(5), QStringLiteral("-2147483648"));
-    SetParamText(19, QStringLiteral("  cam_*.jpg "));
+    SetParamText(Row::FileMask, QStringLiteral("  cam_*.jpg "));
     EXPECT_EQ(Cell(19), QStringLiteral("  cam_*.jpg "));
 }
 
@@ -79,7 +79,7 @@ TEST_F(ParamAccess, CommentColumnTakesTheRestOfTheWindow) {
     FormSettings->resize(650, 395);
     FormSettings->sg->setColumnWidth(0, 25);
     FormSettings->sg->setColumnWidth(1, 140);
-    FitCommentColumn();
+    FormSettings->FitCommentColumn();
     EXPECT_EQ(FormSettings->sg->columnWidth(2), 435);
 
     FormSettings->show();   // a hidden window gets its resize events only when shown
@@ -88,7 +88,7 @@ TEST_F(ParamAccess, CommentColumnTakesTheRestOfTheWindow) {
     EXPECT_EQ(FormSettings->sg->columnWidth(2), 385);
 
     FormSettings->sg->setColumnWidth(1, 900);   // never below zero
-    FitCommentColumn();
+    FormSettings->FitCommentColumn();
     EXPECT_EQ(FormSettings->sg->columnWidth(2), 0);
 }
 

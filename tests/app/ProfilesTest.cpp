@@ -107,7 +107,7 @@ TEST_F(Profiles, TheCommentColumnFitsTheLoadedValueColumn) {
         LoadProfile(Path(QString::fromUtf8(name)), true);
         const QTableWidget *grid = FormSettings->sg;
         const int before = grid->columnWidth(2);
-        FitCommentColumn();
+        FormSettings->FitCommentColumn();
         EXPECT_EQ(grid->columnWidth(2), before) << name;
     }
 }
@@ -149,7 +149,7 @@ TEST_F(Profiles, StoredValueCounts) {
         Write(QStringLiteral("p.ini"), text);
         LoadProfile(Path(QStringLiteral("p.ini")), false);
         EXPECT_EQ(FormSettings->sg->rowCount(), c.rows) << (c.countLine ? c.countLine : "no count");
-        EXPECT_EQ(GetParamText(3), QString::fromUtf8(c.row3)) << (c.countLine ? c.countLine : "no count");
+        EXPECT_EQ(GetParamText(Row::Scale), QString::fromUtf8(c.row3)) << (c.countLine ? c.countLine : "no count");
         EXPECT_EQ(FormSettings->sg->columnWidth(1), 140);
     }
 }
@@ -160,8 +160,8 @@ TEST_F(Profiles, ASettingsOnlyLoadOfAShortTableLeavesMissingRows) {
           "ParameterItem2=cam\r\nParameterItem3=fmt\r\n");
     LoadProfile(Path(QStringLiteral("short.ini")), false);
     EXPECT_EQ(FormSettings->sg->rowCount(), 3);
-    EXPECT_EQ(GetParamText(1), QStringLiteral("cam"));
-    EXPECT_EQ(GetParamInt(7), kInvalidParam);
+    EXPECT_EQ(GetParamText(Row::Device), QStringLiteral("cam"));
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), kInvalidParam);
 }
 
 TEST_F(Profiles, LoadingAnotherFileWritesBackToTheCurrentOne) {
@@ -228,7 +228,7 @@ TEST_F(Profiles, RowsSevenToTenWinOverTheStoredBoundsOnEveryLoad) {
         c.load();
         QCoreApplication::processEvents();
         EXPECT_EQ(fMain->pos(), c.expected);
-        EXPECT_EQ(QPoint(GetParamInt(9), GetParamInt(10)), c.expected);
+        EXPECT_EQ(QPoint(GetParamInt(Row::WindowX), GetParamInt(Row::WindowY)), c.expected);
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(Profiles, ResetProfileWritesTheDefaultProfileText) {
                               "FormSettings_Left=340\r\nFormSettings_Top=0\r\nFormSettings_Width=650\r\n"));
     EXPECT_EQ(text.count("\r\n"), 39);
     // And it was loaded: the window goes where rows 9 and 10 of that text say.
-    EXPECT_EQ(GetParamInt(9), 2);
+    EXPECT_EQ(GetParamInt(Row::WindowX), 2);
     EXPECT_EQ(FormSettings->sg->columnWidth(1), 140);
     EXPECT_EQ(fMain->ProfileFileName, Path(QStringLiteral("current.ini")));   // unchanged
 }
@@ -263,17 +263,17 @@ TEST_F(Profiles, SettingsOnlyThenSetCurrentRestoresTheFullTable) {
           "[TApplication.FormSettings]\r\nParameterCount=3\r\nParameterItem1=VALUES\r\n"
           "ParameterItem2=\r\nParameterItem3=\r\n");
     LoadProfile(Path(QStringLiteral("short.ini")), false);
-    EXPECT_EQ(GetParamInt(7), kInvalidParam);
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), kInvalidParam);
     fMain->miSetCurrentProfileClick();
     EXPECT_EQ(FormSettings->sg->rowCount(), 26);
-    EXPECT_EQ(GetParamInt(7), 320);
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), 320);
 }
 
 TEST_F(Profiles, SaveProfileToAnotherFileLeavesTheCurrentOneForExit) {
     LoadProfile(QString(), true);
-    SetParamInt(3, 77);
+    SetParamInt(Row::Scale, 77);
     SaveProfile(Path(QStringLiteral("x.ini")));
-    SetParamInt(3, 88);
+    SetParamInt(Row::Scale, 88);
     fMain->close();   // exit saves to ProfileFileName
     EXPECT_EQ(ValueOf(QStringLiteral("x.ini"), QStringLiteral("ParameterItem4")), QStringLiteral("77"));
     EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem4")), QStringLiteral("88"));

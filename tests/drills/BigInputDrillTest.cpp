@@ -178,7 +178,7 @@ TEST_P(HugeProfile, LoadsAndSavesInBoundedTimeAndMemory) {
     LoadProfile(path, true);
     Report(load, QStringLiteral("load of %1").arg(QString::fromLatin1(c.name)));
     ExpectBounded(load, 8 * std::max(fileBytes, kMiB));
-    EXPECT_EQ(GetParamText(3), c.row3);
+    EXPECT_EQ(GetParamText(Row::Scale), c.row3);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 
     const ResourceMeter save;
@@ -193,7 +193,7 @@ TEST_P(HugeProfile, LoadsAndSavesInBoundedTimeAndMemory) {
     // The program answers: a normal profile loads as before.
     LoadProfile(normalPath, true);
     EXPECT_EQ(FormSettings->sg->rowCount(), 26);
-    EXPECT_EQ(GetParamText(3), QStringLiteral("55"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("55"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
@@ -230,7 +230,7 @@ TEST_F(BigInputDrill, ALanguageFileOf100MiBIsRefusedUnread) {
         RunGuarded(c.load);
         Report(meter, QStringLiteral("language file of 100 MiB, %1").arg(QString::fromLatin1(c.name)));
         ExpectBounded(meter, 16 * kMiB);
-        EXPECT_EQ(GetParamText(24), QStringLiteral("Fre"));
+        EXPECT_EQ(GetParamText(Row::Language), QStringLiteral("Fre"));
         EXPECT_EQ(FormSettings->mLocalization, before);
         EXPECT_EQ(GetLString(1), firstMessage);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
@@ -243,7 +243,7 @@ TEST_F(BigInputDrill, ALanguageFileOf100MiBIsRefusedUnread) {
     Write(good, LanguageDumpBytes(lines));
     LoadLanguageFile(good);
     EXPECT_EQ(GetLString(1), QStringLiteral("First message, from a file"));
-    EXPECT_EQ(GetParamText(24), good);
+    EXPECT_EQ(GetParamText(Row::Language), good);
 }
 
 // ---- Shot names
@@ -288,8 +288,8 @@ TEST_F(BigInputDrill, ADateTimeFormatOf10000CharactersGivesAStampOfAtMost255) {
     }
 
     // Through the settings, as a run names its shots.
-    SetParamText(18, Repeated(QStringLiteral("'ab'"), 2500));
-    SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+    SetParamText(Row::DateTimeFormat, Repeated(QStringLiteral("'ab'"), 2500));
+    SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
     const ResourceMeter meter;
     const QString name = ShotFileName(kShotPng);
     Report(meter, QStringLiteral("shot name from a format of 10,000 characters"));
@@ -301,11 +301,11 @@ TEST_F(BigInputDrill, ADateTimeFormatOf10000CharactersGivesAStampOfAtMost255) {
 // system takes: the run ends with one error naming it and the reason, and
 // leaves nothing behind. The next run with a normal mask writes its shot.
 TEST_F(BigInputDrill, AFileMaskOf10000StarsEndsTheRunWithOneClearError) {
-    SetParamInt(14, kShotBmp);
-    SetParamInt(15, 1);   // what the window shows: no camera needed
-    SetParamText(18, QStringLiteral("'ab'"));
-    SetParamInt(20, 1);
-    SetParamText(19, dir.filePath(QString(10000, u'*')));
+    SetParamInt(Row::ShotFormat, kShotBmp);
+    SetParamInt(Row::CaptureMode, 1);   // what the window shows: no camera needed
+    SetParamText(Row::DateTimeFormat, QStringLiteral("'ab'"));
+    SetParamInt(Row::ShotCount, 1);
+    SetParamText(Row::FileMask, dir.filePath(QString(10000, u'*')));
     fMain->show();
 
     const ResourceMeter meter;
@@ -319,7 +319,7 @@ TEST_F(BigInputDrill, AFileMaskOf10000StarsEndsTheRunWithOneClearError) {
     EXPECT_EQ(Files(), QStringList());
     EXPECT_TRUE(fMain->ShotSlots.empty());
 
-    SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+    SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
     RunGuarded([] { fMain->acScreenshotExecute(); });
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(Files(), QStringList{QStringLiteral("shot_ab.bmp")});

@@ -37,8 +37,8 @@ const QString kVanishedError =
 // Chooses `camera` and the format, and lists the devices, as a user does in
 // the settings.
 void Choose(const QString &camera) {
-    SetParamText(1, camera);
-    SetParamText(2, kYuy2Vga);
+    SetParamText(Row::Device, camera);
+    SetParamText(Row::Format, kYuy2Vga);
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
 }
@@ -125,7 +125,7 @@ TEST_P(CameraFaultDrill, EndsWithOneClearErrorThenRestsAndAnswers) {
     fMain->acRefreshExecute();
     ASSERT_EQ(fMain->VideoCapFilters->count(), 4) << "no fault cameras: is GST_PLUGIN_PATH=<build>/testcams set?";
     row.choose(dir.path());
-    const QString chosen = GetParamText(1);
+    const QString chosen = GetParamText(Row::Device);
 
     Press(fMain->acStart);
     EXPECT_EQ(SourceDeviceName(), row.opened);
@@ -145,7 +145,7 @@ TEST_P(CameraFaultDrill, EndsWithOneClearErrorThenRestsAndAnswers) {
         EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
         EXPECT_TRUE(fMain->VideoWindow->Frame().isNull());
     }
-    EXPECT_EQ(GetParamText(1), chosen);   // the choice stays as it was made
+    EXPECT_EQ(GetParamText(Row::Device), chosen);   // the choice stays as it was made
 
     // At rest: a busy loop would take a whole second of processor time.
     const double cpuSeconds = CpuSecondsWhileIdle(1000);

@@ -149,8 +149,8 @@ protected:
             },
             15000))
             << "the test camera was not listed";
-        SetParamText(1, kPipeWireCamera);
-        SetParamText(2, QString());
+        SetParamText(Row::Device, kPipeWireCamera);
+        SetParamText(Row::Format, QString());
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
     }

@@ -33,12 +33,13 @@ protected:
 
     void SetUp() override {
         RecordingWindowsFixture::SetUp();
-        SetParamText(1, QStringLiteral("Virtual Camera 1"));
-        SetParamText(2, QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
-        SetParamInt(14, kShotBmp);
-        SetParamInt(15, 0);    // the camera frame
-        SetParamText(18, QStringLiteral("HHNNSSZZZ"));
-        SetParamInt(21, 15);   // shots of a burst get distinct stamps
+        SetParamText(Row::Device, QStringLiteral("Virtual Camera 1"));
+        SetParamText(Row::Format,
+                     QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
+        SetParamInt(Row::ShotFormat, kShotBmp);
+        SetParamInt(Row::CaptureMode, 0);    // the camera frame
+        SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
+        SetParamInt(Row::ShotDelayMs, 15);   // shots of a burst get distinct stamps
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
         fMain->show();
@@ -48,9 +49,9 @@ protected:
 
     // One run of `count` shots into `folder`.
     static void Shoot(const QString &folder, int count, bool buffered = false) {
-        SetParamText(19, folder + QStringLiteral("/shot_*"));
-        SetParamInt(20, count);
-        SetParamInt(22, buffered ? 1 : 0);
+        SetParamText(Row::FileMask, folder + QStringLiteral("/shot_*"));
+        SetParamInt(Row::ShotCount, count);
+        SetParamInt(Row::BufferShots, buffered ? 1 : 0);
         RunGuarded([] { fMain->acScreenshot->trigger(); });
     }
 
@@ -153,7 +154,7 @@ TEST_F(SnapshotFaultDrill, ADiskThatFillsUpMidBurst) {
         if (!disk.Mounted())
             GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.Error().toStdString() << "); not run";
         errors.clear();
-        SetParamInt(14, c.format);
+        SetParamInt(Row::ShotFormat, c.format);
 
         Shoot(folder, 1);
         const auto before = Contents(folder);

@@ -104,13 +104,13 @@ TEST_F(Localization, DeviceItemsFollowTheDesignedSlots) {
 
 TEST_F(Localization, SetLanguageByCodeOrFile) {
     SetLanguage(QStringLiteral("eng"));   // codes are exact: anything else is English
-    EXPECT_EQ(GetParamText(24), QStringLiteral("Eng"));
+    EXPECT_EQ(GetParamText(Row::Language), QStringLiteral("Eng"));
     EXPECT_EQ(FormSettings->mLocalization, English());
     for (int row : {16, 17, 20, 21, 22, 23}) EXPECT_TRUE(RowHidden(row)) << row;
     EXPECT_FALSE(RowHidden(3));
 
     SetLanguage(QStringLiteral("Rus"));
-    EXPECT_EQ(GetParamText(24), QStringLiteral("Rus"));
+    EXPECT_EQ(GetParamText(Row::Language), QStringLiteral("Rus"));
     EXPECT_EQ(GetLString(10), ExtractSection(BuiltInLanguageText(u"Rus"), 1)[9]);
     EXPECT_EQ(fMain->acScale->text(), QStringLiteral("acScale"));
 
@@ -118,7 +118,7 @@ TEST_F(Localization, SetLanguageByCodeOrFile) {
     // leaves everything as it was.
     WriteFile(QStringLiteral("Fre"), QStringList(10, QStringLiteral("x")));
     SetLanguage(QStringLiteral("Fre"));
-    EXPECT_EQ(GetParamText(24), QStringLiteral("Rus"));
+    EXPECT_EQ(GetParamText(Row::Language), QStringLiteral("Rus"));
     EXPECT_EQ(FormSettings->mLocalization, BuiltInLanguageText(u"Rus"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(Localization, LanguageFilesNeedExactly147Lines) {
     const QString path = WriteFile(QStringLiteral("good.lng"), text, "\xEF\xBB\xBF");
     LoadLanguageFile(path);
     EXPECT_EQ(GetLString(1), QStringLiteral("First message, from a file"));
-    EXPECT_EQ(GetParamText(24), path);
+    EXPECT_EQ(GetParamText(Row::Language), path);
     EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Lensora by www.brightmoor.example"));
 }
 
@@ -192,7 +192,7 @@ TEST_P(DumpRoundTrip, ADumpIsTheLanguageTextAndLoadsBackChangingNothing) {
     const ShownTexts before = Shown();
     const QString path = WriteFile(QStringLiteral("dump.lng"), dump);
     LoadLanguageFile(path);
-    EXPECT_EQ(GetParamText(24), path);   // accepted
+    EXPECT_EQ(GetParamText(Row::Language), path);   // accepted
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(BuildLanguageText(kSeparatorLine.toString()), dump);
 }
@@ -214,7 +214,7 @@ TEST_F(Localization, ADumpFollowsTheAppliedTextsShape) {
     longer.insert(34 + 26 + 1 + 63, QStringLiteral("beyond the slots"));
     longer.removeAt(longer.size() - 2);
     LoadLanguageFile(WriteFile(QStringLiteral("long.lng"), longer));
-    ASSERT_EQ(GetParamText(24), QDir(dir.path()).filePath(QStringLiteral("long.lng")));
+    ASSERT_EQ(GetParamText(Row::Language), QDir(dir.path()).filePath(QStringLiteral("long.lng")));
     const QStringList dump = BuildLanguageText(kSeparatorLine.toString());
     EXPECT_EQ(dump.size(), kLanguageTextLineCount);
     EXPECT_EQ(ExtractSection(dump, 3), ExtractSection(English(), 3));
@@ -257,7 +257,7 @@ TEST_F(Localization, BytesThatAreNoUtf8SurviveLoadAndDump) {
     file.close();
 
     LoadLanguageFile(file.fileName());
-    ASSERT_EQ(GetParamText(24), file.fileName());
+    ASSERT_EQ(GetParamText(Row::Language), file.fileName());
     // Shown as replacement characters, one per byte.
     EXPECT_EQ(MenuItemCaption(fMain->miStart), QString(5, QChar::ReplacementCharacter));
     EXPECT_EQ(fMain->acStart->text(), QString(5, QChar::ReplacementCharacter));
@@ -353,7 +353,7 @@ TEST_F(Localization, CommandsWithoutASlotSpeakTheBuiltInLanguageOfRow24) {
     };
     for (const Case &c : cases) {
         SetLanguage(c.language);
-        EXPECT_EQ(GetParamText(24), c.language);
+        EXPECT_EQ(GetParamText(Row::Language), c.language);
         EXPECT_EQ(fMain->acRecord->text(), c.record) << c.language.toStdString();
         EXPECT_EQ(MenuItemCaption(fMain->miRecord), c.record) << c.language.toStdString();
         EXPECT_EQ(MenuItemCaption(fMain->miAlwaysOnTop), c.onTop) << c.language.toStdString();

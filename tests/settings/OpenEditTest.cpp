@@ -76,10 +76,10 @@ TEST_F(OpenEdit, CommandsCommitTheTypedTextFirst) {
         {"F3", 3, "160", [] { fMain->acShowSettingsForm->trigger(); }, {}},
         {"main window step right", 4, "40",
          [] {
-             SetParamInt(5, 0);
+             SetParamInt(Row::VideoX, 0);
              fMain->acStepRight->trigger();
          },
-         [] { EXPECT_EQ(GetParamInt(5), 40); }},
+         [] { EXPECT_EQ(GetParamInt(Row::VideoX), 40); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST_F(OpenEdit, TheKeyboardSkipsHiddenRows) {
     EXPECT_EQ(Cell(18), QStringLiteral("7"));
     // Hidden rows keep their values and their place.
     EXPECT_EQ(FormSettings->sg->rowCount(), 26);
-    EXPECT_EQ(GetParamText(16), borders);
+    EXPECT_EQ(GetParamText(Row::Borders), borders);
 }
 
 TEST_F(OpenEdit, CommittingAnEditWarnsOfNothing) {

@@ -36,7 +36,7 @@ protected:
         qputenv("LENSORA_TESTCAMS", "vanishing");
         RecordingWindowsFixture::SetUp();
         UseCamera(QStringLiteral("Virtual Camera 1"), kYuy2);
-        SetParamText(19, dir.filePath(QStringLiteral("rec_*")));
+        SetParamText(Row::FileMask, dir.filePath(QStringLiteral("rec_*")));
         fMain->show();
     }
     void TearDown() override {
@@ -44,8 +44,8 @@ protected:
         qunsetenv("LENSORA_TESTCAMS");
     }
     static void UseCamera(const QString &name, const QString &format) {
-        SetParamText(1, name);
-        SetParamText(2, format);
+        SetParamText(Row::Device, name);
+        SetParamText(Row::Format, format);
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
     }
@@ -188,7 +188,7 @@ TEST_F(RecordCommand, AVanishingCameraStopsTheRecordingWithACompleteFile) {
 }
 
 TEST_F(RecordCommand, AFolderThatCannotBeWrittenGivesOneErrorAndTheViewGoesOn) {
-    SetParamText(19, dir.filePath(QStringLiteral("missing/rec_*")));
+    SetParamText(Row::FileMask, dir.filePath(QStringLiteral("missing/rec_*")));
     StartView();
     PressF7();
     ASSERT_EQ(errors.size(), 1);

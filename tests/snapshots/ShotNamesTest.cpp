@@ -82,18 +82,18 @@ protected:
 };
 
 TEST_F(ShotFileNameTest, UsesRows18And19AndTheClock) {
-    SetParamText(18, "'fixed'");
-    SetParamText(19, "/tmp/cams/cam_*");
+    SetParamText(Row::DateTimeFormat, "'fixed'");
+    SetParamText(Row::FileMask, "/tmp/cams/cam_*");
     EXPECT_EQ(ShotFileName(2), "/tmp/cams/cam_fixed.png");
 
-    SetParamText(19, "");   // blank: the default mask
+    SetParamText(Row::FileMask, "");   // blank: the default mask
     EXPECT_EQ(ShotFileName(0), "Lensora_fixed.bmp");
 
-    SetParamText(19, "plain");
+    SetParamText(Row::FileMask, "plain");
     EXPECT_EQ(ShotFileName(1), ExecutablePath() + "_fixed.jpg");
 
-    SetParamText(19, "*");
-    SetParamText(18, "yyyy");
+    SetParamText(Row::FileMask, "*");
+    SetParamText(Row::DateTimeFormat, "yyyy");
     const int yearBefore = QDate::currentDate().year();
     const QString name = ShotFileName(0);
     const int yearAfter = QDate::currentDate().year();
@@ -104,8 +104,8 @@ TEST_F(ShotFileNameTest, UsesRows18And19AndTheClock) {
 // A stamp's "/" (and NUL) would make folders of the name: they become "-";
 // the mask's own folders stay.
 TEST_F(ShotFileNameTest, StampCharactersThatNoFileNameHoldsBecomeDashes) {
-    SetParamText(18, "'2026/12/14'");
-    SetParamText(19, "/tmp/cams/cam_*");
+    SetParamText(Row::DateTimeFormat, "'2026/12/14'");
+    SetParamText(Row::FileMask, "/tmp/cams/cam_*");
     EXPECT_EQ(ShotFileName(2), "/tmp/cams/cam_2026-12-14.png");
 
     const QDateTime when(QDate(2026, 12, 14), QTime(18, 30, 0));
@@ -118,7 +118,7 @@ TEST_F(ShotFileNameTest, StampCharactersThatNoFileNameHoldsBecomeDashes) {
 }
 
 TEST_F(ShotFileNameTest, RaisesForAnIllegalFormat) {
-    SetParamText(18, "YYYY A");
+    SetParamText(Row::DateTimeFormat, "YYYY A");
     EXPECT_THROW(ShotFileName(0), LensoraError);
 }
 

@@ -95,9 +95,10 @@ protected:
 
     void SetUp() override {
         RecordingWindowsFixture::SetUp();
-        SetParamText(1, QStringLiteral("Virtual Camera 1"));
-        SetParamText(2, QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
-        SetParamText(19, dir.filePath(QStringLiteral("shot_*")));
+        SetParamText(Row::Device, QStringLiteral("Virtual Camera 1"));
+        SetParamText(Row::Format,
+                     QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits"));
+        SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
         fMain->show();
@@ -127,8 +128,8 @@ TEST_F(SnapshotRun, NothingWhileTheViewIsStopped) {
 }
 
 TEST_F(SnapshotRun, CaptureModesAndFormats) {
-    SetParamInt(3, 50);
-    SetParamInt(12, 1);   // the display is flipped; frames are not
+    SetParamInt(Row::Scale, 50);
+    SetParamInt(Row::Flip, 1);   // the display is flipped; frames are not
     fMain->ApplyParameters();
     StartView();
     struct Case {
@@ -146,8 +147,8 @@ TEST_F(SnapshotRun, CaptureModesAndFormats) {
     };
     for (const Case &c : cases) {
         const QStringList before = Files();
-        SetParamInt(15, c.mode);
-        SetParamInt(14, c.format);
+        SetParamInt(Row::CaptureMode, c.mode);
+        SetParamInt(Row::ShotFormat, c.format);
         Shoot();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
         QStringList added = Files();
@@ -171,10 +172,10 @@ TEST_F(SnapshotRun, CaptureModesAndFormats) {
 
 // At scale 0 the scaled frame has the size the view shows it at: the panel's.
 TEST_F(SnapshotRun, AScaledFrameAtScaleZeroHasThePanelsSize) {
-    SetParamInt(3, 0);
+    SetParamInt(Row::Scale, 0);
     fMain->ApplyParameters();
     StartView();
-    SetParamInt(15, 3);
+    SetParamInt(Row::CaptureMode, 3);
     Shoot();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     ASSERT_EQ(Files().size(), 1);
@@ -185,14 +186,14 @@ TEST_F(SnapshotRun, AScaledFrameAtScaleZeroHasThePanelsSize) {
 // Row 13 is the quality the file is written at, limited to 1..100.
 TEST_F(SnapshotRun, JpegShotsAreWrittenAtTheQualityOfRow13) {
     StartView();
-    SetParamInt(14, 1);
-    SetParamInt(15, 0);
+    SetParamInt(Row::ShotFormat, 1);
+    SetParamInt(Row::CaptureMode, 0);
     const struct {
         int row13, quality;
     } rows[] = {{0, 1}, {50, 50}, {100, 100}, {150, 100}, {75, 75}};
     for (const auto &row : rows) {
-        SetParamText(18, QStringLiteral("'q%1'").arg(row.row13));
-        SetParamInt(13, row.row13);
+        SetParamText(Row::DateTimeFormat, QStringLiteral("'q%1'").arg(row.row13));
+        SetParamInt(Row::JpegQuality, row.row13);
         Shoot();
         const QString name = QStringLiteral("shot_q%1.jpg").arg(row.row13);
         ASSERT_TRUE(Files().contains(name)) << row.row13;
@@ -207,16 +208,16 @@ TEST_F(SnapshotRun, JpegShotsAreWrittenAtTheQualityOfRow13) {
 TEST_F(SnapshotRun, EachShotWaitsRow21First) {
     StartView();
     const int waitMs = 120;
-    SetParamInt(15, 0);
-    SetParamInt(21, waitMs);
-    SetParamText(18, QStringLiteral("YYYYMMDDHHNNSSZZZ"));
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotDelayMs, waitMs);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("YYYYMMDDHHNNSSZZZ"));
     const struct {
         int count, buffered;
     } runs[] = {{1, 0}, {3, 0}, {3, 1}};
     for (const auto &run : runs) {
         for (const QString &name : Files()) QFile::remove(dir.filePath(name));
-        SetParamInt(20, run.count);
-        SetParamInt(22, run.buffered);
+        SetParamInt(Row::ShotCount, run.count);
+        SetParamInt(Row::BufferShots, run.buffered);
         QElapsedTimer lasted;
         lasted.start();
         Shoot();
@@ -240,15 +241,15 @@ TEST_F(SnapshotRun, EachShotWaitsRow21First) {
 // A shot of the window shows the picture as the view flips it: the camera's
 // marker moves to the corner each flip takes it to.
 TEST_F(SnapshotRun, AWindowShotShowsEveryFlip) {
-    SetParamInt(3, 25);   // 160 x 120 at 1, 1: wholly inside the panel
-    SetParamInt(15, 1);
+    SetParamInt(Row::Scale, 25);   // 160 x 120 at 1, 1: wholly inside the panel
+    SetParamInt(Row::CaptureMode, 1);
     for (int flip : {0, 1, 2, 3, 5}) {
-        SetParamInt(12, flip);
+        SetParamInt(Row::Flip, flip);
         fMain->ApplyParameters();
         StartView();
         ASSERT_GE(fMain->VideoBox->width(), 161);
         ASSERT_GE(fMain->VideoBox->height(), 121);
-        SetParamText(18, QStringLiteral("'flip%1'").arg(flip));
+        SetParamText(Row::DateTimeFormat, QStringLiteral("'flip%1'").arg(flip));
         Shoot();
         const QString name = QStringLiteral("shot_flip%1.bmp").arg(flip);
         ASSERT_TRUE(Files().contains(name)) << flip;
@@ -262,7 +263,7 @@ TEST_F(SnapshotRun, AWindowShotShowsEveryFlip) {
 // Minimized, the window gets no frames; a window shot then shows the camera's
 // newest frame, not the last one shown before.
 TEST_F(SnapshotRun, AWindowShotOfAMinimizedWindowShowsTheNewestFrame) {
-    SetParamInt(15, 1);
+    SetParamInt(Row::CaptureMode, 1);
     fMain->ApplyParameters();
     StartView();
     fMain->showMinimized();
@@ -284,10 +285,10 @@ TEST_F(SnapshotRun, AWindowShotOfAMinimizedWindowShowsTheNewestFrame) {
 // was taken), not a later one.
 TEST_F(SnapshotRun, ABufferedBurstWritesEachShotsOwnFrame) {
     StartView();
-    SetParamInt(15, 0);
-    SetParamInt(20, 4);
-    SetParamInt(22, 1);
-    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 4);
+    SetParamInt(Row::BufferShots, 1);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
     std::map<int, QImage> taken;   // by shot number, deep copies
     bool newerFrames = true;
     QTimer watch;
@@ -324,9 +325,9 @@ TEST_F(SnapshotRun, ABufferedBurstWritesEachShotsOwnFrame) {
 
 TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     StartView();
-    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
-    SetParamInt(15, 0);
-    SetParamInt(21, 15);   // distinct stamps when each shot is written at once
+    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotDelayMs, 15);   // distinct stamps when each shot is written at once
     // Buffered shots are written back to back and the stamp counts
     // milliseconds: the events handled before each write take 2 ms, so no
     // two writes share a stamp.
@@ -339,13 +340,13 @@ TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     for (int buffered : {0, 1}) {
         const qsizetype before = Files().size();
         passes = 0;
-        SetParamInt(20, 3);
-        SetParamInt(22, buffered);
+        SetParamInt(Row::ShotCount, 3);
+        SetParamInt(Row::BufferShots, buffered);
         Shoot();
         ASSERT_GE(passes, 3) << buffered;   // the writes were apart
         EXPECT_EQ(Files().size(), before + 3) << buffered;
     }
-    SetParamInt(20, 0);   // no shots at all
+    SetParamInt(Row::ShotCount, 0);   // no shots at all
     const qsizetype before = Files().size();
     Shoot();
     EXPECT_EQ(Files().size(), before);
@@ -356,15 +357,15 @@ TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
 // the earlier. The second shot here is the frame at half size (the mode
 // changes during the run, after the first write).
 TEST_F(SnapshotRun, AShotWithAnEarlierShotsStampReplacesIt) {
-    SetParamInt(3, 50);
+    SetParamInt(Row::Scale, 50);
     fMain->ApplyParameters();
     StartView();
-    SetParamText(18, QStringLiteral("'same'"));
-    SetParamInt(15, 0);
-    SetParamInt(20, 2);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("'same'"));
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 2);
     QTimer modeChange;
     AtEachEventPass(modeChange, [&] {
-        if (Files().size() == 1) SetParamInt(15, 3);
+        if (Files().size() == 1) SetParamInt(Row::CaptureMode, 3);
     });
     Shoot();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
@@ -375,23 +376,24 @@ TEST_F(SnapshotRun, AShotWithAnEarlierShotsStampReplacesIt) {
 // A shot right after Start waits for the camera's first frame; a run that
 // has nothing to write for a shot says so once, at its end.
 TEST_F(SnapshotRun, ShotsWithoutAPicture) {
-    SetParamInt(15, 0);
-    SetParamInt(20, 2);
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 2);
     for (int buffered : {0, 1}) {
         fMain->StopVideo();
         fMain->acStartExecute();
         ASSERT_TRUE(fMain->VideoWindow->Frame().isNull());
-        SetParamInt(22, buffered);
+        SetParamInt(Row::BufferShots, buffered);
         const QString name = buffered ? QStringLiteral("shot_b.bmp") : QStringLiteral("shot_a.bmp");
-        SetParamText(18, buffered ? QStringLiteral("'b'") : QStringLiteral("'a'"));   // both shots: one name
+        // both shots: one name
+        SetParamText(Row::DateTimeFormat, buffered ? QStringLiteral("'b'") : QStringLiteral("'a'"));
         Shoot();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
         ASSERT_TRUE(Files().contains(name)) << buffered;
         EXPECT_EQ(Read(name).size(), QSize(640, 480));
     }
 
-    SetParamInt(15, 7);
-    SetParamInt(20, 3);
+    SetParamInt(Row::CaptureMode, 7);
+    SetParamInt(Row::ShotCount, 3);
     const qsizetype before = Files().size();
     Shoot();
     EXPECT_EQ(Files().size(), before);
@@ -401,20 +403,20 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
     EXPECT_TRUE(fMain->ShotSlots.empty());
 
     // Each shot's own reason, not one guessed from the mode at the end.
-    SetParamInt(3, -10);
+    SetParamInt(Row::Scale, -10);
     fMain->ApplyParameters();
     // A picture of no size is seen by nobody: the window gets no frames, the
     // camera still has them.
     fMain->acStartExecute();
     ASSERT_TRUE(WaitUntil([] { return !fMain->CaptureGraph->NewestFrame().isNull(); }));
-    SetParamInt(15, 3);
-    SetParamInt(20, 1);
+    SetParamInt(Row::CaptureMode, 3);
+    SetParamInt(Row::ShotCount, 1);
     errors.clear();
     Shoot();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("the frame scaled to -10 % has no size."))) << errors[0].toStdString();
-    SetParamInt(15, 0);
-    SetParamInt(20, 2);
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 2);
     errors.clear();
     Shoot();   // a run that changes the mode half-way
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
@@ -422,10 +424,10 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
 
 TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
     StartView();
-    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
-    SetParamInt(15, 0);
-    SetParamInt(20, 3);
-    SetParamInt(21, 15);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 3);
+    SetParamInt(Row::ShotDelayMs, 15);
     // A second F6 while the run handles events after its first write: the
     // busy pointer shows that the run is on, and the press writes nothing.
     int pressesInside = 0;
@@ -453,23 +455,23 @@ TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
 // a run that went on would reach.
 TEST_F(SnapshotRun, AFailedWriteEndsTheRunAndKeepsEarlierFiles) {
     StartView();
-    SetParamInt(15, 0);
-    SetParamInt(20, 4);
-    SetParamInt(21, 15);
-    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 4);
+    SetParamInt(Row::ShotDelayMs, 15);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
     const QString mask = dir.filePath(QStringLiteral("shot_*"));
     int stage = 0;
     QTimer breakFolder;
     AtEachEventPass(breakFolder, [&] {
         if (stage == 0 && Files().size() == 2) {
-            SetParamText(19, dir.filePath(QStringLiteral("missing/shot_*")));
+            SetParamText(Row::FileMask, dir.filePath(QStringLiteral("missing/shot_*")));
             stage = 1;
         } else if (stage == 1) {
-            SetParamText(19, mask);
+            SetParamText(Row::FileMask, mask);
             stage = 2;
         }
     });
-    SetParamText(19, mask);
+    SetParamText(Row::FileMask, mask);
     Shoot();
     breakFolder.stop();
     ASSERT_EQ(errors.size(), 1);
@@ -479,12 +481,12 @@ TEST_F(SnapshotRun, AFailedWriteEndsTheRunAndKeepsEarlierFiles) {
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 
     for (const QString &name : Files()) QFile::remove(dir.filePath(name));
-    SetParamInt(20, 1);
-    SetParamText(18, QStringLiteral("'A'"));   // quoted: legal
-    SetParamText(19, mask);
+    SetParamInt(Row::ShotCount, 1);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("'A'"));   // quoted: legal
+    SetParamText(Row::FileMask, mask);
     Shoot();
     EXPECT_EQ(Files(), QStringList{QStringLiteral("shot_A.bmp")});
-    SetParamText(18, QStringLiteral("A"));   // an illegal format ends the run too
+    SetParamText(Row::DateTimeFormat, QStringLiteral("A"));   // an illegal format ends the run too
     Shoot();
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[1], QStringLiteral("Illegal character in format string"));
@@ -499,7 +501,7 @@ TEST_F(SnapshotRun, ScreenshotAndQuit) {
     EXPECT_TRUE(fMain->isVisible());
 
     StartView();
-    SetParamInt(15, 0);
+    SetParamInt(Row::CaptureMode, 0);
     fMain->ProfileFileName = dir.filePath(QStringLiteral("p.ini"));
     fMain->Timer3Timer();
     EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Make Screenshot and quit 1234"));
@@ -544,7 +546,7 @@ TEST_F(SnapshotRun, UnattendedTimerWithoutALiveView) {
 // A camera that failed to start leaves the view "running" without a picture.
 TEST_F(SnapshotRun, UnattendedTimerAfterAFailedStartEnds) {
     const ScopedRunMode unattended({true, false});
-    SetParamText(1, QStringLiteral("No Such Camera"));
+    SetParamText(Row::Device, QStringLiteral("No Such Camera"));
     fMain->VideoSourceDevice = 99;   // not in the list: the start raises
     RunGuarded([] { fMain->acStartExecute(); });
     ASSERT_TRUE(fMain->VideoRunning());
@@ -558,7 +560,7 @@ TEST_F(SnapshotRun, UnattendedTimerAfterAFailedStartEnds) {
 
 TEST_F(SnapshotRun, NoScreenToReadWithoutADisplay) {
     StartView();
-    SetParamInt(15, 2);
+    SetParamInt(Row::CaptureMode, 2);
     const ScopedRunMode headless({true, true});
     Shoot();
     EXPECT_EQ(errors, QStringList{QStringLiteral("The screen cannot be read: the program runs without a display.")});

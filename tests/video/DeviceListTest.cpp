@@ -94,8 +94,8 @@ TEST_F(DeviceList, ListingModesHideItemsButKeepTheirPlace) {
         {"3", {true, true, true, true, true}},
     };
     for (const Case &c : cases) {
-        SetParamText(23, QString::fromUtf8(c.mode));
-        SetParamText(2, kInterlaced);
+        SetParamText(Row::FormatListing, QString::fromUtf8(c.mode));
+        SetParamText(Row::Format, kInterlaced);
         fMain->FormatIndex = 0;
         fMain->acRefreshExecute();
         QList<bool> visible;
@@ -111,8 +111,8 @@ TEST_F(DeviceList, ListingModesHideItemsButKeepTheirPlace) {
 TEST_F(DeviceList, ChoosingAFormatWritesRowsOneAndTwo) {
     fMain->miVideoClick();
     FormatItems(1)[1]->trigger();
-    EXPECT_EQ(GetParamText(1), kCamera2);
-    EXPECT_EQ(GetParamText(2), kNv12);
+    EXPECT_EQ(GetParamText(Row::Device), kCamera2);
+    EXPECT_EQ(GetParamText(Row::Format), kNv12);
     EXPECT_EQ(fMain->FormatIndex, 1);
     EXPECT_EQ(fMain->VideoSourceDevice, 1);
     EXPECT_EQ(ComboTexts(fMain->VideoFormats).size(), 2);
@@ -143,12 +143,12 @@ TEST_F(DeviceList, ARefreshKeepsTheChosenCameraAndFormat) {
         ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
         EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
         EXPECT_EQ(QSize(fMain->SourceWidth, fMain->SourceHeight), QSize(640, 480));
-        EXPECT_EQ(GetParamText(1), kCamera1);
-        EXPECT_EQ(GetParamText(2), kYuy2Vga);
+        EXPECT_EQ(GetParamText(Row::Device), kCamera1);
+        EXPECT_EQ(GetParamText(Row::Format), kYuy2Vga);
         fMain->StopVideo();
     }
     // Nothing chosen: the last listed device, as before.
-    SetParamText(1, QString());
+    SetParamText(Row::Device, QString());
     fMain->miVideoClick();
     EXPECT_EQ(fMain->VideoSourceDevice, 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
@@ -158,22 +158,22 @@ TEST_F(DeviceList, ARefreshKeepsTheChosenCameraAndFormat) {
 // gone since cannot be chosen, and the stored choice stays.
 TEST_F(DeviceList, ChoosingAFormatOfAVanishedDeviceFailsAndKeepsTheRows) {
     AttachExtraCameras("webcam");
-    SetParamText(1, kCamera1);
-    SetParamText(2, kYuy2Vga);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kYuy2Vga);
     qunsetenv("LENSORA_TESTCAMS");
     fMain->miVideoClick();   // still lists the webcam; the reading behind it no longer does
     ASSERT_EQ(Texts(DeviceItems()).last(), kWebcam);
     RunGuarded([] { FormatItems(2)[0]->trigger(); });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral("The video device \"Virtual Webcam\" is no longer connected."));
-    EXPECT_EQ(GetParamText(1), kCamera1);
-    EXPECT_EQ(GetParamText(2), kYuy2Vga);
+    EXPECT_EQ(GetParamText(Row::Device), kCamera1);
+    EXPECT_EQ(GetParamText(Row::Format), kYuy2Vga);
     EXPECT_EQ(Texts(DeviceItems()), (QStringList{kCamera1, kCamera2}));   // rebuilt
     EXPECT_TRUE(DeviceItems()[0]->isChecked());
 }
 
 TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {
-    SetParamText(1, QStringLiteral("virtual camera 2"));   // another letter case
+    SetParamText(Row::Device, QStringLiteral("virtual camera 2"));   // another letter case
     fMain->acRefreshExecute();
     fMain->RestoreChoice();
     EXPECT_EQ(fMain->VideoCapFilters->currentIndex(), -1);
@@ -182,9 +182,9 @@ TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {
     // A stored format that only a hidden item matches: the refresh's own
     // matching skips it, but restoring the choice (which the refresh does
     // for a listed camera) selects it and checks its hidden item.
-    SetParamText(1, kCamera1);
-    SetParamText(2, kInterlaced);
-    SetParamInt(23, 1);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kInterlaced);
+    SetParamInt(Row::FormatListing, 1);
     fMain->acRefreshExecute();
     EXPECT_TRUE(FormatItems(0)[2]->isChecked());
     fMain->RestoreChoice();
@@ -196,8 +196,8 @@ TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {
 
 TEST_F(DeviceList, TwinsAreBothCheckedAndTheLaterOneChosen) {
     AttachExtraCameras("twins");
-    SetParamText(1, kCamera1);
-    SetParamText(2, kYuy2Vga);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kYuy2Vga);
     fMain->acRefreshExecute();
     ASSERT_EQ(ComboTexts(fMain->VideoCapFilters), (QStringList{kCamera1, kCamera2, kCamera1}));
     EXPECT_TRUE(DeviceItems()[0]->isChecked());
@@ -208,9 +208,9 @@ TEST_F(DeviceList, TwinsAreBothCheckedAndTheLaterOneChosen) {
 }
 
 TEST_F(DeviceList, StartAndStop) {
-    SetParamText(1, kCamera1);
-    SetParamText(2, kYuy2Vga);
-    SetParamInt(3, 50);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kYuy2Vga);
+    SetParamInt(Row::Scale, 50);
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
     EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
@@ -239,11 +239,11 @@ TEST_F(DeviceList, StartAndStop) {
 }
 
 TEST_F(DeviceList, TheDisplayIsFlippedTheFramesAreNot) {
-    SetParamText(1, kCamera1);
-    SetParamText(2, kYuy2Vga);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kYuy2Vga);
     fMain->show();
     for (int flip : {0, 1, 2, 3, 5}) {
-        SetParamInt(12, flip);
+        SetParamInt(Row::Flip, flip);
         fMain->acRefreshExecute();
         fMain->ApplyParameters();   // a flip takes effect at the next start
         fMain->acStartExecute();
@@ -260,9 +260,9 @@ TEST_F(DeviceList, TheDisplayIsFlippedTheFramesAreNot) {
 // starts: changed while the view runs, it shows neither then nor at a plain
 // restart, only once applied (which restarts the view here, row 11 being 1).
 TEST_F(DeviceList, AFlipChangedWhileRunningWaitsForTheNextApply) {
-    SetParamText(1, kCamera1);
-    SetParamText(2, kYuy2Vga);
-    SetParamInt(11, 1);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kYuy2Vga);
+    SetParamInt(Row::AutoStart, 1);
     fMain->show();
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
@@ -273,7 +273,7 @@ TEST_F(DeviceList, AFlipChangedWhileRunningWaitsForTheNextApply) {
     };
     ASSERT_EQ(shownCorners(), kTopLeftOnly);
 
-    SetParamInt(12, 1);
+    SetParamInt(Row::Flip, 1);
     EXPECT_EQ(shownCorners(), kTopLeftOnly) << "while running";
     fMain->acStart->trigger();
     fMain->acStart->trigger();
@@ -289,8 +289,8 @@ TEST_F(DeviceList, AFlipChangedWhileRunningWaitsForTheNextApply) {
 // The border toggle restarts a running view on the changed window: the
 // stream stops (the picture is gone) and runs again (a new frame shows).
 TEST_F(DeviceList, ABorderToggleRestartsARunningView) {
-    SetParamText(1, kCamera1);
-    SetParamText(2, kYuy2Vga);
+    SetParamText(Row::Device, kCamera1);
+    SetParamText(Row::Format, kYuy2Vga);
     fMain->show();
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
@@ -299,7 +299,7 @@ TEST_F(DeviceList, ABorderToggleRestartsARunningView) {
     for (bool sizeable : {false, true}) {
         fMain->miDisplayFormBorders->trigger();
         EXPECT_EQ(fMain->windowFlags().testFlag(Qt::FramelessWindowHint), !sizeable);
-        EXPECT_EQ(GetParamInt(16), sizeable ? 1 : 0);
+        EXPECT_EQ(GetParamInt(Row::Borders), sizeable ? 1 : 0);
         EXPECT_TRUE(fMain->VideoWindow->Frame().isNull()) << "not restarted";
         EXPECT_TRUE(fMain->VideoRunning());
         EXPECT_TRUE(fMain->CaptureGraph->IsRunning());
@@ -312,7 +312,7 @@ TEST_F(DeviceList, ABorderToggleRestartsARunningView) {
 TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
     AttachExtraCameras("broken,vanishing");
     // A camera that fails to open: its error once, and the next press stops.
-    SetParamText(1, QStringLiteral("Broken Camera"));
+    SetParamText(Row::Device, QStringLiteral("Broken Camera"));
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
     Press(fMain->acStart);
@@ -324,7 +324,7 @@ TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
 
     // A camera that vanishes while streaming.
     errors.clear();
-    SetParamText(1, QStringLiteral("Vanishing Camera"));
+    SetParamText(Row::Device, QStringLiteral("Vanishing Camera"));
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
     Press(fMain->acStart);
@@ -338,7 +338,7 @@ TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
     EXPECT_TRUE(fMain->VideoWindow->Frame().isNull());
 
     // The program still answers: another camera starts.
-    SetParamText(1, kCamera2);
+    SetParamText(Row::Device, kCamera2);
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
     Press(fMain->acStart);
@@ -365,14 +365,14 @@ TEST_F(DeviceList, AChosenWebcamFormatStreamsAgainFromTheStoredRows) {
     QAction *mjpeg720 = FormatItems(2)[4];
     ASSERT_EQ(mjpeg720->text(), QStringLiteral("Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1280X720, 24 bits"));
     mjpeg720->trigger();
-    const QString storedDevice = GetParamText(1);
-    const QString storedFormat = GetParamText(2);
+    const QString storedDevice = GetParamText(Row::Device);
+    const QString storedFormat = GetParamText(Row::Format);
     EXPECT_EQ(storedDevice, kWebcam);
 
     // As at the next start: rows from the profile, lists read anew, applied.
     fMain->acRefreshExecute();
-    SetParamText(1, storedDevice);
-    SetParamText(2, storedFormat);
+    SetParamText(Row::Device, storedDevice);
+    SetParamText(Row::Format, storedFormat);
     fMain->acRefreshExecute();
     fMain->ApplyParameters();
     Press(fMain->acStart);
@@ -388,9 +388,9 @@ TEST_F(DeviceList, WithoutAFormatTheExpectedOneStreamsAndShows) {
     const QString rowTwo[] = {QString(), QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 4000X3000, 16 bits")};
     for (const QString &format : rowTwo) {
         SCOPED_TRACE(format.toStdString());
-        SetParamText(1, kWebcam);
-        SetParamText(2, format);
-        SetParamInt(3, 25);
+        SetParamText(Row::Device, kWebcam);
+        SetParamText(Row::Format, format);
+        SetParamInt(Row::Scale, 25);
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
         Press(fMain->acStart);
@@ -398,7 +398,7 @@ TEST_F(DeviceList, WithoutAFormatTheExpectedOneStreamsAndShows) {
         EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(1920, 1080));
         EXPECT_EQ(QSize(fMain->SourceWidth, fMain->SourceHeight), QSize(1920, 1080));
         EXPECT_EQ(fMain->VideoWindow->size(), QSize(480, 270));
-        EXPECT_EQ(GetParamText(2), format);   // nothing was chosen for the user
+        EXPECT_EQ(GetParamText(Row::Format), format);   // nothing was chosen for the user
         fMain->StopVideo();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();

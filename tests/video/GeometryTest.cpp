@@ -70,7 +70,7 @@ TEST_F(Geometry, ScalePresetsAndSteps) {
     fMain->miScalePlus10->trigger();
     EXPECT_EQ(fMain->ScalePercent, 110);
     EXPECT_TRUE(CheckedScaleItems().isEmpty());
-    EXPECT_EQ(GetParamText(3), QStringLiteral("110"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("110"));
     EXPECT_EQ(Picture(), QSize(704, 528));
 
     fMain->miScale00->trigger();
@@ -78,7 +78,7 @@ TEST_F(Geometry, ScalePresetsAndSteps) {
     fMain->miScaleMinus10->trigger();
     EXPECT_EQ(fMain->ScalePercent, -10);
     EXPECT_EQ(Picture(), QSize(0, 0));     // below 0 nothing shows
-    EXPECT_EQ(GetParamText(3), QStringLiteral("-10"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("-10"));
 }
 
 // Scale 0 fills the panel exactly, below the menu bar when there is one, so
@@ -90,12 +90,12 @@ TEST_F(Geometry, ScaleZeroFillsThePanel) {
     EXPECT_LT(fMain->VideoBox->height(), 300);   // the menu bar takes its part
     EXPECT_EQ(Picture(), fMain->VideoBox->size());
     EXPECT_EQ(Picture().width(), 500);
-    EXPECT_EQ(GetParamInt(7), 500);
-    EXPECT_EQ(GetParamInt(8), 300);
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), 500);
+    EXPECT_EQ(GetParamInt(Row::WindowHeight), 300);
 
     // Without a menu the panel, and the picture, take the whole window.
-    SetParamInt(3, 0);
-    SetParamInt(17, 0);
+    SetParamInt(Row::Scale, 0);
+    SetParamInt(Row::MenuMode, 0);
     fMain->ApplyParameters();
     QCoreApplication::processEvents();
     EXPECT_EQ(fMain->VideoBox->size(), fMain->size());
@@ -111,33 +111,33 @@ TEST_F(Geometry, StepsSaturate) {
         int expected;
     };
     const Case cases[] = {
-        {"+100", 3, INT_MAX, 20, fMain->miScalePlus100, INT_MAX},
-        {"-100", 3, INT_MIN + 50, 20, fMain->miScaleMinus100, INT_MIN},
-        {"right", 5, INT_MAX - 5, 20, fMain->acStepRight, INT_MAX},
-        {"left", 5, INT_MIN + 5, 20, fMain->acStepLeft, INT_MIN},
-        {"down", 6, INT_MAX, INT_MAX, fMain->acStepDown, INT_MAX},
-        {"up by a negative step", 6, 10, INT_MIN, fMain->acStepUp, INT_MAX},
+        {"+100", Row::Scale, INT_MAX, 20, fMain->miScalePlus100, INT_MAX},
+        {"-100", Row::Scale, INT_MIN + 50, 20, fMain->miScaleMinus100, INT_MIN},
+        {"right", Row::VideoX, INT_MAX - 5, 20, fMain->acStepRight, INT_MAX},
+        {"left", Row::VideoX, INT_MIN + 5, 20, fMain->acStepLeft, INT_MIN},
+        {"down", Row::VideoY, INT_MAX, INT_MAX, fMain->acStepDown, INT_MAX},
+        {"up by a negative step", Row::VideoY, 10, INT_MIN, fMain->acStepUp, INT_MAX},
     };
     for (const Case &c : cases) {
-        SetParamInt(4, c.step);
+        SetParamInt(Row::Step, c.step);
         SetParamInt(c.row, c.start);
         fMain->ApplyParameters();
         c.command->trigger();
         EXPECT_EQ(GetParamInt(c.row), c.expected) << c.what;
-        if (c.row == 3) {
+        if (c.row == Row::Scale) {
             EXPECT_EQ(fMain->ScalePercent, c.expected) << c.what;
         }
     }
 }
 
 TEST_F(Geometry, PositionCommands) {
-    SetParamInt(4, 20);
-    SetParamInt(5, 1);
+    SetParamInt(Row::Step, 20);
+    SetParamInt(Row::VideoX, 1);
     fMain->acStepRight->trigger();
-    EXPECT_EQ(GetParamInt(5), 21);
+    EXPECT_EQ(GetParamInt(Row::VideoX), 21);
     fMain->acStepDown->trigger();
     fMain->acStepDown->trigger();
-    EXPECT_EQ(GetParamInt(6), 41);
+    EXPECT_EQ(GetParamInt(Row::VideoY), 41);
     fMain->acStepLeft->trigger();
     fMain->acStepUp->trigger();
     EXPECT_EQ(fMain->VideoWindow->pos(), QPoint(1, 21));
@@ -153,8 +153,8 @@ TEST_F(Geometry, PositionCommands) {
         fMain->VideoWindow->resize(640, 480);
         fMain->VideoBox->resize(c.boxWidth, c.boxHeight);
         fMain->acCenter->trigger();
-        EXPECT_EQ(GetParamInt(5), c.row5) << c.boxWidth;
-        EXPECT_EQ(GetParamInt(6), c.row6) << c.boxWidth;
+        EXPECT_EQ(GetParamInt(Row::VideoX), c.row5) << c.boxWidth;
+        EXPECT_EQ(GetParamInt(Row::VideoY), c.row6) << c.boxWidth;
     }
 }
 
@@ -162,16 +162,16 @@ TEST_F(Geometry, BoundsAreRecordedOnlyOnceApplied) {
     EXPECT_EQ(fMain->Tag, 100);
     fMain->move(150, 160);
     QCoreApplication::processEvents();
-    EXPECT_EQ(GetParamInt(9), 150);
-    EXPECT_EQ(GetParamInt(10), 160);
+    EXPECT_EQ(GetParamInt(Row::WindowX), 150);
+    EXPECT_EQ(GetParamInt(Row::WindowY), 160);
 
     fMain->Tag = 0;
     fMain->resize(444, 333);
     QCoreApplication::processEvents();
-    EXPECT_NE(GetParamInt(7), 444);
+    EXPECT_NE(GetParamInt(Row::WindowWidth), 444);
 
-    SetParamInt(7, 410);
-    SetParamInt(8, 310);
+    SetParamInt(Row::WindowWidth, 410);
+    SetParamInt(Row::WindowHeight, 310);
     fMain->ApplyParameters();
     EXPECT_EQ(fMain->size(), QSize(410, 310));
     EXPECT_EQ(fMain->Tag, 100);
@@ -183,7 +183,7 @@ TEST_F(Geometry, Borders) {
         bool frameless;
     };
     for (const Case &c : {Case{"2", true}, Case{"1", false}, Case{"0", true}, Case{"x", false}}) {
-        SetParamText(16, QString::fromUtf8(c.row16));
+        SetParamText(Row::Borders, QString::fromUtf8(c.row16));
         fMain->ApplyParameters();
         EXPECT_EQ(fMain->windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless) << c.row16;
         EXPECT_EQ(fMain->miDisplayFormBorders->isChecked(), !c.frameless) << c.row16;
@@ -191,12 +191,12 @@ TEST_F(Geometry, Borders) {
     const QPoint where = fMain->pos();
     fMain->miDisplayFormBorders->trigger();
     EXPECT_TRUE(fMain->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(GetParamInt(16), 0);
+    EXPECT_EQ(GetParamInt(Row::Borders), 0);
     EXPECT_EQ(fMain->pos(), where);
     EXPECT_TRUE(fMain->isVisible());
     EXPECT_EQ(fMain->acStart->data().toInt(), 0);   // stopped stays stopped
     fMain->miDisplayFormBorders->trigger();
-    EXPECT_EQ(GetParamInt(16), 1);
+    EXPECT_EQ(GetParamInt(Row::Borders), 1);
 }
 
 TEST_F(Geometry, MenuModes) {
@@ -208,7 +208,7 @@ TEST_F(Geometry, MenuModes) {
         bool popupTakesCommands;
     };
     for (const Case &c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
-        SetParamInt(17, c.mode);
+        SetParamInt(Row::MenuMode, c.mode);
         fMain->ApplyParameters();
         EXPECT_EQ(fMain->miMainMenu->menuAction()->isVisible(), c.menuShown) << c.mode;
         EXPECT_EQ(fMain->miMainMenu->actions().size(), commands) << c.mode;   // the apply brings them back

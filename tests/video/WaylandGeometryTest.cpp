@@ -26,10 +26,10 @@ protected:
             GTEST_SKIP() << "runs on native Wayland only, not on " << QGuiApplication::platformName().toStdString();
         WindowsFixture::SetUp();
         FormSettings->FillValueColumn(FormSettings->DefaultSettings);
-        SetParamInt(7, 400);
-        SetParamInt(8, 300);
-        SetParamInt(9, 200);
-        SetParamInt(10, 150);
+        SetParamInt(Row::WindowWidth, 400);
+        SetParamInt(Row::WindowHeight, 300);
+        SetParamInt(Row::WindowX, 200);
+        SetParamInt(Row::WindowY, 150);
         fMain->ApplyParameters();
         fMain->show();
         WaitUntilExposed();
@@ -41,8 +41,8 @@ protected:
         ASSERT_TRUE(fMain->windowHandle()->isExposed()) << "the compositor never showed the window";
     }
     static void ExpectPositionKept(const char *after) {
-        EXPECT_EQ(GetParamInt(9), 200) << after;
-        EXPECT_EQ(GetParamInt(10), 150) << after;
+        EXPECT_EQ(GetParamInt(Row::WindowX), 200) << after;
+        EXPECT_EQ(GetParamInt(Row::WindowY), 150) << after;
     }
 };
 
@@ -50,8 +50,8 @@ TEST_F(WaylandGeometry, PositionRowsKeepTheProfilesValues) {
     ASSERT_EQ(fMain->Tag, 100);
     fMain->resize(500, 350);
     QCoreApplication::processEvents();
-    EXPECT_EQ(GetParamInt(7), 500);
-    EXPECT_EQ(GetParamInt(8), 350);
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), 500);
+    EXPECT_EQ(GetParamInt(Row::WindowHeight), 350);
     ExpectPositionKept("a resize");
 
     fMain->move(10, 20);
@@ -64,10 +64,10 @@ TEST_F(WaylandGeometry, PositionRowsKeepTheProfilesValues) {
         EXPECT_EQ(fMain->size(), QSize(500, 350)) << "border toggle " << toggle;
         ExpectPositionKept("a border toggle");
     }
-    EXPECT_EQ(GetParamInt(16), 1);
+    EXPECT_EQ(GetParamInt(Row::Borders), 1);
 
     fMain->RecordBounds();   // what closing the window records
-    EXPECT_EQ(GetParamInt(7), 500);
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), 500);
     ExpectPositionKept("closing");
 
     // The window's own keys in the profile keep their position too, and

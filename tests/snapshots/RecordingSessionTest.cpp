@@ -1,0 +1,84 @@
+// The recording's state and title on a clock of the test's own.
+
+#include "capture/CaptureTestSupport.h"
+#include "snapshots/RecordingSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using State = RecordingSession::State;
+
+TEST(RecordingTitlePrefix, ShowsHoursOnlyWhenThereAreSome) {
+    struct Case {
+        qint64 elapsedMs;
+        const char *prefix;
+    };
+    const Case cases[] = {
+        {0, "\u25CF 00:00 \u2014 "},
+        {999, "\u25CF 00:00 \u2014 "},
+        {61'000, "\u25CF 01:01 \u2014 "},
+        {3'599'999, "\u25CF 59:59 \u2014 "},
+        {3'600'000, "\u25CF 1:00:00 \u2014 "},
+        {3'661'000, "\u25CF 1:01:01 \u2014 "},
+        {100LL * 3'600'000 + 5'000, "\u25CF 100:00:05 \u2014 "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RecordingTitlePrefix(c.elapsedMs).toStdString(), c.prefix) << c.elapsedMs;
+}
+
+class Session : public ::testing::Test {
+protected:
+    qint64 nowMs = 1'000'000;
+    RecordingSession session{[this] { return nowMs; }};
+};
+
+TEST_F(Session, CountsFromTheFirstFrameRecordedPastAnHour) {
+    EXPECT_FALSE(session.Started(QStringLiteral("Lensora")));   // nothing was starting
+    EXPECT_EQ(session.state(), State::Idle);
+    session.Begin();
+    EXPECT_EQ(session.state(), State::Starting);
+    EXPECT_TRUE(session.Runs());
+    nowMs += 4'000;   // the wait for the first frame does not count
+    ASSERT_TRUE(session.Started(QStringLiteral("Lensora")));
+    EXPECT_EQ(session.Title(), QStringLiteral("\u25CF 00:00 \u2014 Lensora"));
+    nowMs += 3'600'000 + 2'000;
+    EXPECT_EQ(session.Title(), QStringLiteral("\u25CF 1:00:02 \u2014 Lensora"));
+    session.SetUsualTitle(QStringLiteral("Lensora - Fre"));
+    EXPECT_EQ(session.Title(), QStringLiteral("\u25CF 1:00:02 \u2014 Lensora - Fre"));
+
+    const RecordingSession::Ending ending = session.End();
+    EXPECT_TRUE(ending.wasRecording);
+    EXPECT_FALSE(ending.timedRun);
+    EXPECT_EQ(session.state(), State::Idle);
+    EXPECT_EQ(session.UsualTitle(), QStringLiteral("Lensora - Fre"));
+}
+
+TEST_F(Session, AnEndBeforeTheFirstFrameLeavesTheTitleAlone) {
+    session.Begin();
+    const RecordingSession::Ending ending = session.End();
+    EXPECT_FALSE(ending.wasRecording);
+    EXPECT_FALSE(session.Runs());
+}
+
+TEST_F(Session, ATimedRunEndsWithItsRecording) {
+    session.SetTimedRun(1);
+    session.Begin();
+    session.AwaitFirstFrame(5'000);
+    ASSERT_TRUE(session.Started(QStringLiteral("Lensora")));
+    const RecordingSession::Ending ending = session.End();
+    EXPECT_TRUE(ending.timedRun);
+    EXPECT_FALSE(session.TimedRun());
+}
+
+TEST_F(Session, ATimedRunWithoutAFrameTimesOut) {
+    bool timedOut = false;
+    QObject::connect(&session, &RecordingSession::RunTimedOut, [&timedOut] { timedOut = true; });
+    session.SetTimedRun(1);
+    session.Begin();
+    session.AwaitFirstFrame(20);
+    EXPECT_TRUE(WaitUntil([&timedOut] { return timedOut; }));
+    EXPECT_EQ(session.state(), State::Starting);   // the window decides what a time-out means
+}
+
+}  // namespace
