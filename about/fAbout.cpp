@@ -182,12 +182,13 @@ QString CheckForUpdateCaption() { return fMain->miCheckUpdate->text().section(u'
 
 // These texts have no caption slot: they follow the built-in language of row 24.
 QString UpdateCheckNote() {
-    return UnslottedCaptionText(UnslottedCaption::UpdateCheckNote, GetParamText(24))
+    return UnslottedCaptionText(UnslottedCaption::UpdateCheckNote, GetParamText(Row::Language))
         .arg(UpdateEndpointUrl(), SystemUpdateCheckSwitchFile(), CheckForUpdateCaption());
 }
 
 QString UpdateChecksOffLine() {
-    return UnslottedCaptionText(UnslottedCaption::UpdateChecksOff, GetParamText(24)).arg(CheckForUpdateCaption());
+    return UnslottedCaptionText(UnslottedCaption::UpdateChecksOff, GetParamText(Row::Language))
+        .arg(CheckForUpdateCaption());
 }
 
 }  // namespace

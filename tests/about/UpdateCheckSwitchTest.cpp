@@ -109,7 +109,7 @@ TEST_F(UpdateCheckSwitches, TheNoteSaysWhatIsSentInTheBuiltInLanguageOfRow24) {
     LoadProfileWith("");   // the table's rows
     for (const auto &row : rows) {
         SCOPED_TRACE(row.row24);
-        SetParamText(24, QString::fromUtf8(row.row24));
+        SetParamText(Row::Language, QString::fromUtf8(row.row24));
         FillAboutWindow();
         const QString text = MemoText();
         const QString note = text.section(u'\n', 2, 2);   // the line after the about paragraph
