@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
@@ -28,6 +29,7 @@ TCalculatorDialog::TCalculatorDialog(QWidget *parent) : QDialog(parent) {
 
     Display = new QLineEdit(this);
     Display->setAlignment(Qt::AlignRight);
+    Display->installEventFilter(this);
     const auto button = [this](const char *caption) {
         auto *b = new QPushButton(QString::fromUtf8(caption), this);
         b->setAutoDefault(false);
@@ -118,6 +120,33 @@ void TCalculatorDialog::Accept() {
     if (!shown) return;
     value_ = *shown;
     accept();
+}
+
+void TCalculatorDialog::EnterPressed() {
+    if (pending_ != Operation::None && !startNewEntry_) {
+        Operate(Operation::None);
+        return;
+    }
+    if (bbOk->isEnabled()) Accept();
+}
+
+void TCalculatorDialog::keyPressEvent(QKeyEvent *event) {
+    // OK and Cancel take Enter themselves while they have the focus.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        RunGuarded([this] { EnterPressed(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TCalculatorDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Display && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->text() == QLatin1String("=")) {
+        bEquals->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TCalculatorDialog::UpdateOkButton() { bbOk->setEnabled(ReadNumber(Display->text()).has_value()); }

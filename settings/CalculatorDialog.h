@@ -26,11 +26,18 @@ public:
     QPushButton *bbOk = nullptr;
     QPushButton *bbCancel = nullptr;
 
+protected:
+    // Enter evaluates a pending operation, and takes the value once there is
+    // none; "=" typed into the value field evaluates.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Operation { None, Add, Subtract, Multiply, Divide };
 
     void Operate(Operation next);
     void Accept();
+    void EnterPressed();
     void UpdateOkButton();
 
     double value_ = 0;

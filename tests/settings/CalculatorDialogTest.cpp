@@ -51,6 +51,41 @@ TEST_F(Calculator, OkFinishesAPendingOperation) {
     EXPECT_EQ(dialog.Value(), 8);
 }
 
+// From the keyboard alone: "=" and Enter evaluate, and Enter with nothing
+// left to evaluate takes the value.
+TEST_F(Calculator, EqualsAndEnterEvaluateAndEnterThenFinishes) {
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(dialog.Display, &event);
+    };
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(enter == Qt::Key_Return ? "Return" : "keypad Enter");
+        const Qt::KeyboardModifiers modifiers = enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        dialog.setResult(QDialog::Rejected);
+        dialog.SetValue(7);
+        dialog.bAdd->click();
+        Type(QStringLiteral("1="));
+        EXPECT_EQ(dialog.Display->text(), QStringLiteral("8"));   // no "=" typed
+        dialog.bMultiply->click();
+        Type(QStringLiteral("3"));
+        press(enter, modifiers);
+        EXPECT_EQ(dialog.Display->text(), QStringLiteral("24"));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);   // still open
+        press(enter, modifiers);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Value(), 24);
+    }
+    // Enter does not take a value the field does not hold.
+    dialog.setResult(QDialog::Rejected);
+    dialog.SetValue(1);
+    dialog.bDivide->click();
+    Type(QStringLiteral("0"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(dialog.Display->text(), QStringLiteral("Error"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(Calculator, NoValueWithoutANumber) {
     dialog.SetValue(1);
     dialog.bDivide->click();
