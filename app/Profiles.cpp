@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QTableWidget>
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
@@ -26,8 +27,9 @@ namespace {
 
 const QString kSection = QString::fromLatin1(kSettingsSection);
 
-// The table never needs more rows; a larger count is taken as damage and
-// counts as no integer, so no profile can make the grid allocate without end.
+// The table never needs more rows: a larger count reads this many items (the
+// language then cuts the grid to its labels, as for any count above 26), so no
+// profile can make the grid allocate without end, and none loses its values.
 constexpr int kMaxParameterCount = 1000;
 
 struct UsageCounters {
@@ -96,8 +98,7 @@ void SaveUsageCounters(IniFile &ini) {
 QStringList ReadStoredValues(const IniFile &ini) {
     const QString countText = ini.ValueOr(kSection, QStringLiteral("ParameterCount"), QString());
     if (countText.isEmpty()) return FormSettings->DefaultSettings;
-    int count = TryStrToInt(countText).value_or(0);
-    if (count > kMaxParameterCount) count = 0;
+    const int count = std::min(TryStrToInt(countText).value_or(0), kMaxParameterCount);
     QStringList keys;
     for (int k = 1; k <= count; ++k) keys << QStringLiteral("ParameterItem%1").arg(k);
     // One pass over the file for all of them: a profile may be large.

@@ -138,8 +138,11 @@ TEST_F(Profiles, StoredValueCounts) {
         {nullptr, 26, "100"},
         {"ParameterCount=30", 30, "55"},     // missing items read as empty
         {"ParameterCount=1000", 1000, "55"},
-        {"ParameterCount=1001", 26, "100"},   // damaged: no profile can exhaust memory
-        {"ParameterCount=2000000000", 26, "100"},
+        // Read as 1000: no profile can exhaust memory, and none loses its values.
+        {"ParameterCount=1001", 1000, "55"},
+        {"ParameterCount=100000", 1000, "55"},
+        {"ParameterCount=2000000000", 1000, "55"},
+        {"ParameterCount=-3", 26, "100"},
     };
     for (const Case &c : cases) {
         FormSettings->mLDefaultSV.clear();
@@ -152,6 +155,26 @@ TEST_F(Profiles, StoredValueCounts) {
         EXPECT_EQ(GetParamText(Row::Scale), QString::fromUtf8(c.row3)) << (c.countLine ? c.countLine : "no count");
         EXPECT_EQ(FormSettings->sg->columnWidth(1), 140);
     }
+}
+
+// An applied profile with a count far above its items keeps them all, and the
+// exit writes them back.
+TEST_F(Profiles, AHugeCountKeepsTheStoredTable) {
+    QByteArray text = "[TApplication.FormSettings]\r\nParameterCount=100000\r\n";
+    QStringList values = FormSettings->DefaultSettings;
+    values[1] = QStringLiteral("No Such Camera");
+    values[3] = QStringLiteral("55");
+    values[19] = QStringLiteral("kept_*");
+    for (int k = 1; k <= values.size(); ++k)
+        text += QStringLiteral("ParameterItem%1=%2\r\n").arg(k).arg(values[k - 1]).toUtf8();
+    Write(QStringLiteral("current.ini"), text);
+    LoadProfile(QString(), true);
+    EXPECT_EQ(FormSettings->ValueColumn(), values);
+    SaveProfile(QString());
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterCount")), QStringLiteral("26"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem2")), QStringLiteral("No Such Camera"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem4")), QStringLiteral("55"));
+    EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem20")), QStringLiteral("kept_*"));
 }
 
 TEST_F(Profiles, ASettingsOnlyLoadOfAShortTableLeavesMissingRows) {

@@ -143,10 +143,10 @@ const ProfileCase kProfileCases[] = {
     {"one_value_of_100_MiB",
      [](QByteArray normal) { return normal.insert(normal.indexOf("ParameterItem26=") + 16, Repeated("x", kBigBytes)); },
      QStringLiteral("55")},
-    // Taken as damaged: the defaults.
+    // Read as the largest count taken.
     {"count_2147483647",
      [](QByteArray normal) { return normal.replace("ParameterCount=26", "ParameterCount=2147483647"); },
-     QStringLiteral("100")},
+     QStringLiteral("55")},
 };
 
 class HugeProfile : public BigInputDrill, public testing::WithParamInterface<ProfileCase> {};
