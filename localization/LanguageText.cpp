@@ -1,9 +1,9 @@
 #include "localization/LanguageText.h"
 
+#include "base/KeptBytes.h"
 #include "base/LensoraError.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <mutex>
 
@@ -36,79 +36,7 @@ void NormalizeSeparatorLines(QStringList &lines, QStringView separator) {
     }
 }
 
-namespace {
-
-constexpr char16_t kKeptByteBase = 0xDC00;   // bytes 0x80..0xFF: U+DC80..U+DCFF
-
-bool IsKeptByte(QStringView text, qsizetype i) {
-    const char16_t c = text[i].unicode();
-    return c >= kKeptByteBase + 0x80 && c <= kKeptByteBase + 0xFF && (i == 0 || !text[i - 1].isHighSurrogate());
-}
-
-// The length of the valid UTF-8 sequence at bytes[i] (RFC 3629: no overlong
-// forms, no surrogates, nothing above U+10FFFF), or 0.
-int Utf8SequenceLength(const QByteArray &bytes, qsizetype i) {
-    const auto at = [&](qsizetype k) { return k < bytes.size() ? uchar(bytes[k]) : uchar(0); };
-    const auto continues = [](uchar c, uchar low = 0x80, uchar high = 0xBF) { return c >= low && c <= high; };
-    const uchar lead = at(i);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return continues(at(i + 1)) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
-        const uchar high = lead == 0xED ? 0x9F : 0xBF;
-        return continues(at(i + 1), low, high) && continues(at(i + 2)) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const uchar low = lead == 0xF0 ? 0x90 : 0x80;
-        const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
-        return continues(at(i + 1), low, high) && continues(at(i + 2)) && continues(at(i + 3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-// UTF-8 with every byte outside a valid sequence kept as U+DC00 plus the byte.
-QString DecodeKeepingBytes(const QByteArray &bytes, qsizetype from) {
-    QString text;
-    text.reserve(bytes.size() - from);
-    qsizetype i = from;
-    while (i < bytes.size()) {
-        const qsizetype runStart = i;
-        while (i < bytes.size()) {
-            const int length = Utf8SequenceLength(bytes, i);
-            if (length == 0) break;
-            i += length;
-        }
-        if (i > runStart) {
-            // A byte-order mark inside the text is a character like any other.
-            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-            text += decoder.decode(QByteArrayView(bytes).sliced(runStart, i - runStart));
-        }
-        if (i < bytes.size()) text += QChar(char16_t(kKeptByteBase + uchar(bytes[i++])));
-    }
-    return text;
-}
-
-QByteArray EncodeKeepingBytes(QStringView line) {
-    QByteArray bytes;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (!IsKeptByte(line, i)) continue;
-        bytes += line.sliced(runStart, i - runStart).toUtf8();
-        bytes += char(line[i].unicode() - kKeptByteBase);
-        runStart = i + 1;
-    }
-    bytes += line.sliced(runStart).toUtf8();
-    return bytes;
-}
-
-}  // namespace
-
-QString LanguageLineForDisplay(const QString &line) {
-    QString shown = line;
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        if (IsKeptByte(line, i)) shown[i] = QChar::ReplacementCharacter;
-    return shown;
-}
+QString LanguageLineForDisplay(const QString &line) { return KeptBytesForDisplay(line); }
 
 QStringList LanguageLinesForDisplay(const QStringList &lines) {
     QStringList shown;
@@ -120,7 +48,7 @@ QStringList LanguageLinesForDisplay(const QStringList &lines) {
 QStringList SplitLanguageLines(const QByteArray &bytes) {
     // Only the file's own byte-order mark goes; CR and LF never occur inside
     // a UTF-8 sequence, and kept bytes are 0x80 and above.
-    const QString text = DecodeKeepingBytes(bytes, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    const QString text = DecodeKeepingBytes(QByteArrayView(bytes).sliced(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0));
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();

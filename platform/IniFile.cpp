@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "base/KeptBytes.h"
 #include "base/LensoraError.h"
 #include "base/TextUtil.h"
 #include "platform/AtomicFile.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace {
 
@@ -24,13 +26,19 @@ bool SameName(QStringView a, QStringView b) {
     return true;
 }
 
-QString DecodeText(const QByteArray &utf8) {
+// The text, and whether it holds kept bytes (base/KeptBytes.h): a file that
+// is not UTF-8 throughout is written back as it was read.
+std::pair<QString, bool> DecodeText(const QByteArray &utf8) {
     // Every leading mark goes: one left in the first line would be written
     // back at the start of the file, where the next read drops it and finds a
     // different first line.
     QByteArrayView bytes(utf8);
     while (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError()) return {std::move(text), false};
+    text = QString();
+    return {DecodeKeepingBytes(bytes), true};
 }
 
 // Calls `take(start, end)` for each line of `text`. Lines end with CR LF, LF
@@ -53,7 +61,10 @@ qsizetype OffsetIn(const QString &whole, QStringView part) { return part.data() 
 
 }  // namespace
 
-IniFile IniFile::Parse(const QByteArray &utf8) { return FromText(DecodeText(utf8)); }
+IniFile IniFile::Parse(const QByteArray &utf8) {
+    auto [text, keptBytes] = DecodeText(utf8);
+    return FromText(std::move(text), keptBytes);
+}
 
 IniFile IniFile::Load(const QString &path) {
     QFile file(path);
@@ -63,14 +74,15 @@ IniFile IniFile::Load(const QString &path) {
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw LensoraError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    QString text = DecodeText(bytes);
+    auto [text, keptBytes] = DecodeText(bytes);
     bytes = QByteArray();   // a large file is not held twice while its lines are found
-    return FromText(std::move(text));
+    return FromText(std::move(text), keptBytes);
 }
 
-IniFile IniFile::FromText(QString text) {
+IniFile IniFile::FromText(QString text, bool keptBytes) {
     IniFile ini;
     ini.source_ = std::move(text);
+    ini.keptBytes_ = keptBytes;
     const QString &source = ini.source_;
     size_t count = 0;
     ForEachLine(source, [&count](qsizetype, qsizetype) { ++count; });
@@ -117,6 +129,12 @@ bool IniFile::IsBlankOther(const Line &line) const {
     return (line.edit >= 0 ? QStringView(edits_[static_cast<size_t>(line.edit)].name) : Raw(line)).trimmed().isEmpty();
 }
 
+QByteArray IniFile::Encode(const QString &text) const { return keptBytes_ ? EncodeKeepingBytes(text) : text.toUtf8(); }
+
+QString IniFile::Shown(QStringView text) const {
+    return keptBytes_ ? KeptBytesForDisplay(text.toString()) : text.toString();
+}
+
 QByteArray IniFile::Serialize() const {
     // Encoded a piece at a time: a large file is never held as UTF-16 text and
     // as bytes at once.
@@ -137,11 +155,11 @@ QByteArray IniFile::Serialize() const {
         }
         piece += QStringLiteral("\r\n");
         if (piece.size() >= kPieceChars) {
-            bytes += piece.toUtf8();
+            bytes += Encode(piece);
             piece.resize(0);
         }
     }
-    bytes += piece.toUtf8();
+    bytes += Encode(piece);
     return bytes;
 }
 
@@ -167,7 +185,7 @@ std::optional<size_t> IniFile::FindEntry(const QString &section, const QString &
 }
 
 std::optional<QString> IniFile::Value(const QString &section, const QString &key) const {
-    if (const auto i = FindEntry(section, key)) return ValueText(lines_[*i]).toString();
+    if (const auto i = FindEntry(section, key)) return Shown(ValueText(lines_[*i]));
     return std::nullopt;
 }
 
@@ -191,7 +209,7 @@ std::vector<std::optional<QString>> IniFile::Values(const QString &section, cons
         if (lines_[i].kind != Line::Kind::Entry || !lengths.contains(Name(lines_[i]).size())) continue;
         const auto found = wanted.constFind(AsciiLowerCase(Name(lines_[i])));
         if (found == wanted.cend()) continue;
-        for (const qsizetype k : *found) values[static_cast<size_t>(k)] = ValueText(lines_[i]).toString();
+        for (const qsizetype k : *found) values[static_cast<size_t>(k)] = Shown(ValueText(lines_[i]));
         wanted.erase(found);   // for a key given twice the first one counts
     }
     return values;
@@ -276,7 +294,7 @@ bool IniFile::HasSection(const QString &section) const { return SectionRange(sec
 QStringList IniFile::Sections() const {
     QStringList names;
     for (const Line &line : lines_)
-        if (line.kind == Line::Kind::Section) names << Name(line).toString();
+        if (line.kind == Line::Kind::Section) names << Shown(Name(line));
     return names;
 }
 
@@ -284,7 +302,7 @@ QStringList IniFile::Keys(const QString &section) const {
     QStringList keys;
     if (const auto range = SectionRange(section)) {
         for (size_t i = range->first; i < range->second; ++i)
-            if (lines_[i].kind == Line::Kind::Entry) keys << Name(lines_[i]).toString();
+            if (lines_[i].kind == Line::Kind::Entry) keys << Shown(Name(lines_[i]));
     }
     return keys;
 }

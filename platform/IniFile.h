@@ -2,7 +2,8 @@
 // The profile INI format, read and written without disturbing what we do not
 // own. Decisions the format leaves open, fixed here:
 //  - Lines end with CR LF, LF or CR when read; CR LF when written. UTF-8, a
-//    leading byte-order mark is dropped.
+//    leading byte-order mark is dropped. Bytes that are not UTF-8 are written
+//    back as they were read; the texts read show each of them as U+FFFD.
 //  - "[name]" starts a section; section names and keys match ASCII
 //    case-insensitively. Blanks around a key and around a section name are
 //    ignored; a value is everything after the first "=", kept exactly as it
@@ -69,7 +70,9 @@ private:
         QString value;   // Entry only
     };
 
-    static IniFile FromText(QString text);
+    static IniFile FromText(QString text, bool keptBytes);
+    QByteArray Encode(const QString &text) const;
+    QString Shown(QStringView text) const;
     QStringView Name(const Line &line) const;
     QStringView ValueText(const Line &line) const;
     QStringView Raw(const Line &line) const;
@@ -82,6 +85,7 @@ private:
     std::optional<size_t> FindEntry(const QString &section, const QString &key) const;
 
     QString source_;
+    bool keptBytes_ = false;   // source_ holds bytes that are not UTF-8 (base/KeptBytes.h)
     std::vector<Line> lines_;
     std::vector<Edit> edits_;
 };

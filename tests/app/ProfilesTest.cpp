@@ -177,6 +177,18 @@ TEST_F(Profiles, AHugeCountKeepsTheStoredTable) {
     EXPECT_EQ(ValueOf(QStringLiteral("current.ini"), QStringLiteral("ParameterItem20")), QStringLiteral("kept_*"));
 }
 
+// What another program keeps in the profile, in another encoding, survives
+// the load and the exit's save byte for byte.
+TEST_F(Profiles, UnknownKeysInAnotherEncodingAreKeptByteForByte) {
+    Write(QStringLiteral("current.ini"), "[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem4=55\r\n"
+                                         "\r\n[Tail]\r\nz=\xFF\xFE\r\nna\xEFve=caf\xE9\r\n");
+    LoadProfile(QString(), true);
+    EXPECT_EQ(GetParamText(3), QStringLiteral("55"));
+    SaveProfile(QString());
+    EXPECT_TRUE(Read(QStringLiteral("current.ini")).contains("\r\n[Tail]\r\nz=\xFF\xFE\r\nna\xEFve=caf\xE9\r\n"))
+        << Read(QStringLiteral("current.ini")).toStdString();
+}
+
 TEST_F(Profiles, ASettingsOnlyLoadOfAShortTableLeavesMissingRows) {
     Write(QStringLiteral("short.ini"),
           "[TApplication.FormSettings]\r\nParameterCount=3\r\nParameterItem1=VALUES\r\n"

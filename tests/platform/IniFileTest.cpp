@@ -60,6 +60,38 @@ TEST(IniFile, KeepsWhatItDoesNotOwnAndPlacesNewKeys) {
                                           "w=4\r\n"));
 }
 
+// A file in another encoding, or with a few stray bytes: what the program does
+// not own goes back byte for byte, whatever it changes beside it; the texts it
+// reads show each stray byte as U+FFFD.
+TEST(IniFile, BytesThatAreNotUtf8AreWrittenBackAsTheyWereRead) {
+    struct Case {
+        const char *name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"a value", "[Tail]\r\nz=\xFF\xFE\r\n"},
+        {"a key and a section", "[S\xE9ction]\r\nk\xE9y=caf\xE9\r\n"},
+        {"a cut sequence and a surrogate", "[Tail]\r\na=\xE2\x82\r\nb=\xED\xA0\x80 \xC3\xA9\r\n"},
+        {"a line that is no entry", "\x80\x81 junk\r\n[Tail]\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini = IniFile::Parse(c.text);
+        EXPECT_EQ(ini.Serialize(), c.text);
+        ini.SetValue(QStringLiteral("TApplication.FormSettings"), QStringLiteral("ParameterCount"), QStringLiteral("26"));
+        EXPECT_EQ(ini.Serialize(), c.text + "\r\n[TApplication.FormSettings]\r\nParameterCount=26\r\n");
+        EXPECT_EQ(IniFile::Parse(ini.Serialize()).Serialize(), ini.Serialize());
+    }
+    IniFile ini = IniFile::Parse("[Tail]\r\nz=\xFF\xFE\r\nk\xE9y=caf\xC3\xA9\r\n");
+    EXPECT_EQ(ini.Value(QStringLiteral("Tail"), QStringLiteral("z")), QStringLiteral("\uFFFD\uFFFD"));
+    EXPECT_EQ(ini.Keys(QStringLiteral("Tail")), (QStringList{QStringLiteral("z"), QStringLiteral("k\uFFFDy")}));
+    // A key of ours set beside them: the stray bytes stay where they were.
+    ini.SetValue(QStringLiteral("Tail"), QStringLiteral("z"), QStringLiteral("new"));
+    EXPECT_EQ(ini.Serialize(), QByteArray("[Tail]\r\nz=new\r\nk\xE9y=caf\xC3\xA9\r\n"));
+    ini.SetValue(QStringLiteral("Tail"), QStringLiteral("k\uFFFDy"), QStringLiteral("x"));   // not the stray key
+    EXPECT_EQ(ini.Keys(QStringLiteral("Tail")).size(), 3);
+}
+
 TEST(IniFile, AnEmptyFileGrowsSectionsSeparatedByBlankLines) {
     IniFile ini;
     ini.SetValue(QStringLiteral("S1"), QStringLiteral("a"), QStringLiteral(" spaced "));
