@@ -16,7 +16,8 @@ run_packages=(
   libcurl4-openssl-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libyuv-dev
 )
 # The rest: test frameworks, X and Wayland servers for the end-to-end cases,
-# the sanitizer and fuzz toolchain, the package and metadata checkers.
+# the sanitizer and fuzz toolchain, the package and metadata checkers, the
+# emulated V4L2 camera (tests/v4l2emu) and a second program on it.
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gstreamer1.0-tools gstreamer1.0-libav gstreamer1.0-plugins-base-apps gstreamer1.0-x
@@ -24,6 +25,7 @@ test_packages=(
   clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils appstream lintian man-db gdb
   pipewire wireplumber gstreamer1.0-pipewire dbus-daemon
   weston xwayland qt6-wayland
+  umockdev libumockdev-dev gir1.2-umockdev-1.0 v4l-utils
 )
 
 case "${1:-}" in

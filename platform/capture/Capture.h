@@ -11,6 +11,7 @@
 // widget; frames and errors reach the GUI thread by queued calls.
 
 #include "platform/VideoFrame.h"
+#include "platform/capture/CameraControls.h"
 
 #include <QImage>
 #include <QString>
@@ -155,6 +156,13 @@ public:
     // A null image when stopped or before the first frame. Reads the newest
     // frame even while the GUI thread is busy and frame deliveries wait.
     virtual QImage NewestFrame() const = 0;
+
+    // The controls of device `deviceIndex` of the last reading, on a handle
+    // of their own (a running stream goes on). A device whose system offers
+    // no controls gives a CameraControls without any (NoCameraControls).
+    // Throws LensoraError when no such device is listed or its controls
+    // cannot be opened or read.
+    virtual std::unique_ptr<CameraControls> OpenControls(int deviceIndex);
 
     // The newest frame as a new picture in 24-bit RGB (QImage::Format_RGB888),
     // as a sample grabber gives it; null as above.

@@ -16,12 +16,14 @@
 #include "platform/capture/Capture.h"
 #include "platform/capture/DescriptorHeadroom.h"
 #include "platform/capture/FrameSlot.h"
+#include "platform/capture/GstDeviceNode.h"
 #include "platform/capture/GstDeviceWatch.h"
 #include "platform/capture/GstFormatList.h"
 #include "platform/capture/GstFramePixels.h"
 #include "platform/capture/GstHandle.h"
 #include "platform/capture/GstRecordingBranch.h"
 #include "platform/capture/JpegFramePixels.h"
+#include "platform/capture/v4l2/V4l2Controls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -679,6 +681,13 @@ public:
     bool IsRecording() const override { return stream_ && stream_->IsRecording(); }
 
     QImage NewestFrame() const override { return stream_ ? stream_->NewestFrame().ToImage() : QImage(); }
+
+    std::unique_ptr<CameraControls> OpenControls(int deviceIndex) override {
+        if (deviceIndex < 0 || deviceIndex >= static_cast<int>(devices_.size()))
+            throw LensoraError(QStringLiteral("No video device has been chosen."));
+        const auto index = static_cast<std::size_t>(deviceIndex);
+        return OpenV4l2Controls(devices_[index].name, V4l2NodeOfDevice(sources_[index].device.get()));
+    }
 
 private:
     // Sets the stream's pipeline to PLAYING off the GUI thread, handling
