@@ -1,11 +1,10 @@
 #include "about/UpdateCheck.h"
 #include "about/fAbout.h"
 #include "app/AppWindows.h"
+#include "app/MessageBoxes.h"
 #include "app/ParamAccess.h"
 #include "base/TextUtil.h"
 #include "app/uMain.h"
-
-#include <QMessageBox>
 
 namespace {
 
@@ -19,12 +18,8 @@ void ShowUpdateDialog(UpdateDialogKind kind, const QString &title, const QString
         Presenter()(kind, title, text);
         return;
     }
-    if (kind == UpdateDialogKind::Error)
-        QMessageBox::critical(fMain, title, text);
-    else
-        QMessageBox::information(fMain, title, text);
+    ShowMessageBox(kind == UpdateDialogKind::Error ? QMessageBox::Critical : QMessageBox::Information, title, text);
 }
-
 
 }  // namespace
 

@@ -56,6 +56,8 @@ TfmAbout::TfmAbout(QWidget *parent) : QWidget(parent), ips(this, QString(), Defa
     setObjectName(QStringLiteral("fmAbout"));
     // Like any secondary window, closing it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Opened from the settings window, which stays on top, it must come above it.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     setFont(TahomaFont(11));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

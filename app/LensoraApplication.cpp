@@ -1,9 +1,9 @@
 #include "app/LensoraApplication.h"
 
 #include "base/LensoraError.h"
+#include "app/MessageBoxes.h"
 #include "app/RunMode.h"
 
-#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 
@@ -46,12 +46,7 @@ void LensoraApplication::ReportError(const QString &text) {
         return;
     }
     if (CurrentRunMode().unattended) return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lensora"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    // Above every window, the settings window that stays on top included: a
-    // modal box out of sight makes the program look frozen.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
+    ShowMessageBox(QMessageBox::Critical, QStringLiteral("Lensora"), text);
 }
 
 int LensoraApplication::ReportedErrorCount() { return ErrorCount(); }

@@ -5,7 +5,11 @@
 
 #include "SettingsTestSupport.h"
 
+#include "about/UpdateCheck.h"
+#include "about/fAbout.h"
+#include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
+#include "app/uMain.h"
 #include "settings/ValueChoosers.h"
 #include "settings/uASCIICodeDialog.h"
 
@@ -101,6 +105,48 @@ TEST_F(WindowManager, ChoosersAndMessagesShowAboveTheSettingsWindow) {
         EXPECT_TRUE(shown);
         EXPECT_TRUE(above);
     }
+}
+
+// What the main window's commands open while the settings window is in front:
+// the update command's box (a closed port: "Error in Connection") and the
+// about window.
+TEST_F(WindowManager, TheUpdateBoxAndTheAboutWindowShowAboveTheSettingsWindow) {
+    SetUpdateEndpointUrlForTests(QStringLiteral("http://127.0.0.1:9/update.php"));
+    bool shown = false;
+    bool above = false;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box) return;
+        const QList<WId> stacking = Stacking();
+        if (!stacking.contains(box->winId())) return;
+        shown = true;
+        above = stacking.indexOf(box->winId()) > stacking.indexOf(FormSettings->winId());
+        box->close();
+    });
+    watch.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) box->close();
+    });
+    giveUp.start(10000);
+    RunGuarded([] { fMain->miCheckUpdateClick(); });
+    watch.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(above);
+
+    FormSettings->activateWindow();
+    ASSERT_TRUE(WaitFor([] { return FormSettings->isActiveWindow(); }));
+    fMain->acAbout->trigger();
+    EXPECT_TRUE(WaitFor([] {
+        const QList<WId> stacking = Stacking();
+        return stacking.contains(fmAbout->winId()) &&
+               stacking.indexOf(fmAbout->winId()) > stacking.indexOf(FormSettings->winId());
+    })) << "the about window is not above the settings window";
+    fmAbout->hide();
+    SetUpdateEndpointUrlForTests(QString());
 }
 
 // Real key presses through the X server's keyboard extension: the key beside
