@@ -219,7 +219,7 @@ public:
     struct ShotSlot {
         QImage rawFrame;
         QImage shot;
-        qint64 frameKey = 0;   // the camera frame taken in mode 0 (QImage::cacheKey)
+        qint64 frameKey = 0;   // the camera frame taken in mode 0 (VideoFrame::cacheKey)
     };
     // The run's shots by number, made when taken and dropped when written, so
     // memory grows with the shots held, not with the count asked for.

@@ -34,6 +34,7 @@
 #include "settings/SettingsMain.h"
 #include "snapshots/ImageWriters.h"
 #include "snapshots/ShotNames.h"
+#include "tests/support/NullCaptureBackend.h"
 
 #include <QAction>
 #include <QDir>
@@ -63,30 +64,13 @@ constexpr int kHeight = 1080;
 
 // A running camera with one picture: every grab sees the same frame, or with
 // `newFramePerGrab` a new frame (the same pixels, no copy) each time.
-class FixedFrameCamera : public CaptureBackend {
-public:
-    FixedFrameCamera(QImage newest, bool newFramePerGrab)
-        : newest_(std::move(newest)), newFramePerGrab_(newFramePerGrab) {}
-    void RefreshDevices() override {}
-    const std::vector<CaptureDevice> &Devices() const override { return devices_; }
-    void Start(int, int) override {}
-    void Stop() override {}
-    bool IsRunning() const override { return true; }
-    void SetDisplaySize(QSize) override {}
-    void StartRecording(const QString &, RecordingHandlers) override {}
-    void StopRecording() override {}
-    bool IsRecording() const override { return false; }
-    QImage NewestFrame() const override {
-        if (!newFramePerGrab_) return newest_;
-        return QImage(newest_.constBits(), newest_.width(), newest_.height(), newest_.bytesPerLine(),
-                      newest_.format());
-    }
-
-private:
-    QImage newest_;
-    bool newFramePerGrab_;
-    std::vector<CaptureDevice> devices_;
-};
+std::unique_ptr<CaptureBackend> FixedFrameCamera(const QImage &newest, bool newFramePerGrab) {
+    if (!newFramePerGrab) return std::make_unique<NullCaptureBackend>([frame = VideoFrame(newest)] { return frame; });
+    return std::make_unique<NullCaptureBackend>([newest] {
+        return VideoFrame(QImage(newest.constBits(), newest.width(), newest.height(), newest.bytesPerLine(),
+                                 newest.format()));
+    });
+}
 
 struct Config {
     const char *label;
@@ -159,7 +143,7 @@ void SetUpProgram(bool newFramePerGrab = false) {
     LensoraApplication::SetErrorPresenter([](const QString &text) { errors << text; });
     CreateWindows();
     FormSettings->FillValueColumn(FormSettings->DefaultSettings);
-    fMain->CaptureGraph = std::make_unique<FixedFrameCamera>(CameraLikeFrame(4, kWidth, kHeight), newFramePerGrab);
+    fMain->CaptureGraph = FixedFrameCamera(CameraLikeFrame(4, kWidth, kHeight), newFramePerGrab);
     fMain->acStart->setData(1);   // the view runs
     fMain->acScreenshot->setEnabled(true);
     fMain->show();
@@ -335,7 +319,7 @@ int main(int argc, char **argv) {
     }
 
     // The bare writers get the camera's frame as it comes.
-    const QImage frame = fMain->CaptureGraph->NewestFrame();
+    const QImage frame = fMain->CaptureGraph->NewestFrame().ToImage();
     std::vector<Figures> rows(std::size(kConfigs) * 2);
     for (int r = 0; r < rounds; ++r) {
         for (int c = 0; c < int(std::size(kConfigs)); ++c) {
@@ -363,7 +347,7 @@ int main(int argc, char **argv) {
                             // older one, shared by the shots that saw it.
                             std::vector<QImage> held;
                             for (int i = 0; i < shots; ++i) {
-                                const QImage newest = fMain->CaptureGraph->NewestFrame();
+                                const QImage newest = fMain->CaptureGraph->NewestFrame().ToImage();
                                 if (!held.empty() && newest.cacheKey() != held.back().cacheKey()) {
                                     const QImage compact = held.back().convertToFormat(QImage::Format_RGB888);
                                     for (auto it = held.rbegin();
@@ -378,7 +362,7 @@ int main(int argc, char **argv) {
                             }
                         } else {
                             for (int i = 0; i < shots; ++i)
-                                WriteBare(config, fMain->CaptureGraph->NewestFrame(), path("grab", i));
+                                WriteBare(config, fMain->CaptureGraph->NewestFrame().ToImage(), path("grab", i));
                         }
                     },
                     [&] {

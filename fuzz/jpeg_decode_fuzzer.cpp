@@ -16,13 +16,16 @@ std::string Show(QSize size) { return std::to_string(size.width()) + "x" + std::
 // up), the smallest of those covering `atLeast`, else the whole.
 void CheckDecode(const uchar *data, std::size_t size, QSize atLeast) {
     const QSize full = ReadJpegHeader(data, size).value_or(JpegHeader{}).size;
-    const GstRef<GstSample> sample = DecodeJpeg(data, size, atLeast);
-    if (!sample) return;
-    GstVideoInfo info;
-    FUZZ_CHECK(gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())), "a sample without video caps");
-    const QSize decoded(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    const PlanarPicture picture = DecodeJpeg(data, size, atLeast);
+    if (!picture) return;
+    const QSize decoded = picture.view.size;
     FUZZ_CHECK(!full.isEmpty(), "a picture from data without a header: " + Show(decoded));
-    FUZZ_CHECK(gst_buffer_get_size(gst_sample_get_buffer(sample.get())) >= info.size, "a buffer short of its planes");
+    const uchar *end = picture.memory.get() + picture.bytes;
+    for (int i = 0; i < 3; ++i) {
+        if (picture.view.planes[i] == nullptr) continue;
+        FUZZ_CHECK(picture.view.planes[i] >= picture.memory.get() && picture.view.planes[i] < end,
+                   "a plane outside the picture's memory");
+    }
     QSize expected = full;
     for (int denominator : {8, 4, 2}) {
         const QSize scaled((full.width() + denominator - 1) / denominator,
@@ -37,11 +40,6 @@ void CheckDecode(const uchar *data, std::size_t size, QSize atLeast) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    gst_init(nullptr, nullptr);
-    return 0;
-}
 
 // The first two bytes give the size asked for (in steps of 8 pixels, 0: the
 // whole picture) and where a second, cut-short copy ends; the rest is the frame.

@@ -42,9 +42,9 @@ void HandleWaitingEvents() { QCoreApplication::processEvents(); }
 // The camera's newest frame. A camera needs a moment after it starts: while it
 // runs without a frame yet, this waits for the first one, handling events, for
 // at most 3 seconds.
-QImage NewestCameraFrame(const CaptureBackend *camera) {
+VideoFrame NewestCameraFrame(const CaptureBackend *camera) {
     if (camera == nullptr) return {};
-    QImage frame = camera->NewestFrame();
+    VideoFrame frame = camera->NewestFrame();
     if (!frame.isNull() || !camera->IsRunning()) return frame;
     const QDeadlineTimer deadline(3000);
     QTimer wakeUp;   // the wait below also ends when no event comes
@@ -129,10 +129,10 @@ void TfMain::TakeShot(int i) {
     noPictureReasons[i] = NoFrameReason();
     switch (mode) {
     case kOriginalPhoto: {
-        const QImage frame = NewestCameraFrame(CaptureGraph.get());
+        const VideoFrame frame = NewestCameraFrame(CaptureGraph.get());
         if (frame.isNull()) break;
         slot.frameKey = frame.cacheKey();
-        slot.shot = frame;
+        slot.shot = frame.ToImage();
         if (!held) break;
         // The frame's picture is shared with the camera, so holding it costs
         // nothing while it is the newest (a burst without delay mostly sees
@@ -183,7 +183,7 @@ void TfMain::TakeShot(int i) {
         }
         break;
     case kScaledFrame: {
-        slot.rawFrame = NewestCameraFrame(CaptureGraph.get());
+        slot.rawFrame = NewestCameraFrame(CaptureGraph.get()).ToImage();
         if (slot.rawFrame.isNull()) break;
         // The size the live view shows the frame at.
         const int w = ScalePercent == 0 ? VideoBox->width() : ScaledLength(slot.rawFrame.width(), ScalePercent);

@@ -2,9 +2,9 @@
 // The capture platform: the system's video input devices, their formats, and
 // one live stream whose frames reach the GUI thread.
 //
-// One back end per system implements CaptureBackend (GstCapture.cpp on
-// GStreamer); nothing above this header knows which. The main window owns one
-// back end for its whole life.
+// One back end per system implements CaptureBackend (gst/ on GStreamer);
+// nothing above this header knows which. The main window owns one back end
+// for its whole life.
 //
 // Threads: every member is called on the GUI thread only. The back end streams
 // on threads of its own, which never call the handlers below and never touch a
@@ -150,12 +150,12 @@ public:
     // failure of the recording.
     virtual bool IsRecording() const = 0;
 
-    // The newest frame of the running stream as a QImage::Format_RGB32
-    // picture of the source size, unflipped, converted once per frame: every
-    // call until the next frame gives the same picture (equal cacheKey).
-    // A null image when stopped or before the first frame. Reads the newest
+    // The newest frame of the running stream, of the source size, unflipped,
+    // as the frame handler gets frames: every call until the next frame gives
+    // the same frame (equal cacheKey), whose ToImage() is converted once. A
+    // null frame when stopped or before the first frame. Reads the newest
     // frame even while the GUI thread is busy and frame deliveries wait.
-    virtual QImage NewestFrame() const = 0;
+    virtual VideoFrame NewestFrame() const = 0;
 
     // The controls of device `deviceIndex` of the last reading, on a handle
     // of their own (a running stream goes on). A device whose system offers
@@ -167,7 +167,7 @@ public:
     // The newest frame as a new picture in 24-bit RGB (QImage::Format_RGB888),
     // as a sample grabber gives it; null as above.
     QImage GrabFrameRgb24() const {
-        const QImage newest = NewestFrame();
+        const QImage newest = NewestFrame().ToImage();
         return newest.isNull() ? QImage() : newest.convertToFormat(QImage::Format_RGB888);
     }
 };

@@ -43,30 +43,55 @@ bool HarmlessWarning(tjhandle decoder) {
            std::strstr(tjGetErrorStr2(decoder), "extraneous bytes before marker") != nullptr;
 }
 
-// The raw format that holds the JPEG's planes as they are decoded; BGRx
-// (decoded with colour conversion) where no raw format matches.
-GstVideoFormat PlanesFormat(const JpegHeader &header) {
-    if (header.colorspace == TJCS_GRAY) return GST_VIDEO_FORMAT_GRAY8;
-    if (header.colorspace != TJCS_YCbCr) return GST_VIDEO_FORMAT_BGRx;
+// The layout that holds the JPEG's planes as they are decoded; BGRx (decoded
+// with colour conversion) where no planar layout matches.
+PixelLayout PlanesLayout(const JpegHeader &header) {
+    if (header.colorspace == TJCS_GRAY) return PixelLayout::Gray8;
+    if (header.colorspace != TJCS_YCbCr) return PixelLayout::BGRx;
     switch (header.subsampling) {
-    case TJSAMP_420: return GST_VIDEO_FORMAT_I420;
-    case TJSAMP_422: return GST_VIDEO_FORMAT_Y42B;
-    case TJSAMP_444: return GST_VIDEO_FORMAT_Y444;
-    case TJSAMP_411: return GST_VIDEO_FORMAT_Y41B;
-    default: return GST_VIDEO_FORMAT_BGRx;
+    case TJSAMP_420: return PixelLayout::I420;
+    case TJSAMP_422: return PixelLayout::I422;
+    case TJSAMP_444: return PixelLayout::I444;
+    case TJSAMP_411: return PixelLayout::I411;
+    default: return PixelLayout::BGRx;
     }
 }
 
-// The caps of a decoded picture: made once for each layout, as a camera's
-// frames all share one.
-GstCaps *CapsFor(const GstVideoInfo &info) {
-    thread_local GstVideoInfo last;
-    thread_local GstRef<GstCaps> caps;
-    if (!caps || !gst_video_info_is_equal(&last, &info)) {
-        caps = GstRef<GstCaps>(gst_video_info_to_caps(&info), RefMode::Take);
-        last = info;
+// Rows of whole cache lines' worth of pixels for the SIMD rows that read them.
+int PaddedStride(int bytes) { return (bytes + 31) / 32 * 32; }
+
+// A picture of `size` in `layout`, its planes laid out one after the other
+// as libjpeg-turbo writes them (a plane's rows padded to its sampling), in
+// fresh memory; null when there is none.
+PlanarPicture NewPicture(PixelLayout layout, QSize size, int subsampling) {
+    PlanarPicture picture;
+    PlanarView &view = picture.view;
+    view.layout = layout;
+    view.size = size;
+    // As JFIF says and cameras encode.
+    view.matrix = ColorMatrix::BT601;
+    view.range = ColorRange::Full;
+    const int planes = layout == PixelLayout::BGRx || layout == PixelLayout::Gray8 ? 1 : 3;
+    int rows[3] = {};
+    for (int i = 0; i < planes; ++i) {
+        if (layout == PixelLayout::BGRx) {
+            view.strides[i] = size.width() * 4;
+            rows[i] = size.height();
+        } else {
+            view.strides[i] = PaddedStride(tjPlaneWidth(i, size.width(), subsampling));
+            rows[i] = tjPlaneHeight(i, size.height(), subsampling);
+        }
+        if (view.strides[i] <= 0 || rows[i] <= 0) return {};
+        picture.bytes += std::size_t(view.strides[i]) * std::size_t(rows[i]);
     }
-    return caps.get();
+    picture.memory = PlanarPicture::Allocate(picture.bytes);
+    if (!picture.memory) return {};
+    uchar *next = picture.memory.get();
+    for (int i = 0; i < planes; ++i) {
+        view.planes[i] = next;
+        next += std::size_t(view.strides[i]) * std::size_t(rows[i]);
+    }
+    return picture;
 }
 
 }  // namespace
@@ -84,23 +109,18 @@ std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size) {
     return header;
 }
 
-GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast) {
+PlanarPicture DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast) {
     const std::optional<JpegHeader> header = ReadJpegHeader(data, size);
-    return header ? DecodeJpeg(data, size, *header, atLeast) : GstRef<GstSample>();
+    return header ? DecodeJpeg(data, size, *header, atLeast) : PlanarPicture();
 }
 
-GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast) {
+PlanarPicture DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast) {
     tjhandle decoder = Decoder();
     if (decoder == nullptr) return {};
     const QSize scaled = ScaledSize(header, atLeast);
-    GstVideoInfo info;
-    if (!gst_video_info_set_format(&info, PlanesFormat(header), guint(scaled.width()), guint(scaled.height())))
-        return {};
-    info.colorimetry.range = GST_VIDEO_COLOR_RANGE_0_255;
-    info.colorimetry.matrix = GST_VIDEO_COLOR_MATRIX_BT601;
-    GstRef<GstBuffer> buffer(gst_buffer_new_allocate(nullptr, info.size, nullptr), RefMode::Take);
-    GstVideoFrame frame;
-    if (!buffer || !gst_video_frame_map(&frame, &info, buffer.get(), GST_MAP_WRITE)) return {};
+    const PixelLayout layout = PlanesLayout(header);
+    PlanarPicture picture = NewPicture(layout, scaled, header.subsampling);
+    if (!picture) return {};
     // FASTDCT as GStreamer's jpegdec does by default, for the whole size
     // only: decoding the planes of a 4:2:0 frame at half its size, libjpeg-
     // turbo 2.1 runs the chroma through the fast IDCT's tables but the scaled
@@ -109,23 +129,17 @@ GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHead
     // flood of scans is not waited for.
     const int flags = (scaled == header.size ? TJFLAG_FASTDCT : 0) | TJFLAG_LIMITSCANS;
     const auto jpegSize = static_cast<unsigned long>(size);
+    PlanarView &view = picture.view;
     int result = 0;
-    if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
-        // BGRx is 0xffRRGGBB words on a little-endian machine, as the window wants.
-        result = tjDecompress2(decoder, data, jpegSize, static_cast<uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                               scaled.width(), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), scaled.height(), TJPF_BGRX,
-                               flags);
+    if (layout == PixelLayout::BGRx) {
+        result = tjDecompress2(decoder, data, jpegSize, const_cast<uchar *>(view.planes[0]), scaled.width(),
+                               view.strides[0], scaled.height(), TJPF_BGRX, flags);
     } else {
         unsigned char *planes[3] = {};
-        int strides[3] = {};
-        for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(&frame); ++i) {
-            planes[i] = static_cast<uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
-            strides[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
-        }
-        result = tjDecompressToYUVPlanes(decoder, data, jpegSize, planes, scaled.width(), strides, scaled.height(),
-                                         flags);
+        for (int i = 0; i < 3; ++i) planes[i] = const_cast<uchar *>(view.planes[i]);
+        result = tjDecompressToYUVPlanes(decoder, data, jpegSize, planes, scaled.width(), view.strides,
+                                         scaled.height(), flags);
     }
-    gst_video_frame_unmap(&frame);
     if (result != 0 && !HarmlessWarning(decoder)) return {};
-    return GstRef<GstSample>(gst_sample_new(buffer.get(), CapsFor(info), nullptr, nullptr), RefMode::Take);
+    return picture;
 }

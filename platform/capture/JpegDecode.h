@@ -8,7 +8,7 @@
 //
 // Any thread; nothing is shared between calls but a decoder per thread.
 
-#include "platform/capture/GstHandle.h"
+#include "platform/capture/PlanarPicture.h"
 
 #include <QSize>
 
@@ -28,13 +28,13 @@ std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size);
 
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose size is at
 // least `atLeast` in both directions: the full size for an empty `atLeast` or
-// one larger than the picture. A raw video sample: I420, Y42B, Y444, Y41B or
-// GRAY8 after the JPEG's sampling, BGRx for rarer layouts. Null for data that
+// one larger than the picture. The JPEG's planes: I420, I422, I444, I411 or
+// Gray8 after its sampling, BGRx for rarer layouts. Null for data that
 // does not decode whole (truncated or corrupt data), never a partly decoded
 // picture; stray bytes before the end marker, which many webcams send, do not
 // count. Frames without Huffman tables (common in MJPEG) decode with the
 // standard ones.
-GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast = QSize());
+PlanarPicture DecodeJpeg(const uchar *data, std::size_t size, QSize atLeast = QSize());
 // The same for data whose header has been read already: `header` must be what
 // ReadJpegHeader gave for this very data (the planes are laid out after it).
-GstRef<GstSample> DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast);
+PlanarPicture DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &header, QSize atLeast);

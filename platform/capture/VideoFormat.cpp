@@ -12,10 +12,6 @@ QString FormatDescription(const VideoFormat &format) {
         .arg(format.bitCount);
 }
 
-QString DeviceGoneText(const QString &deviceName) {
-    return QStringLiteral("The video device \"%1\" is no longer connected.").arg(deviceName);
-}
-
 int DefaultFormatIndex(const std::vector<VideoFormat> &formats) {
     // Slower than this, a live view looks broken.
     constexpr int kFluentFps = 15;

@@ -1,6 +1,6 @@
 // The format list of a device from its caps, and the description texts.
 
-#include "platform/capture/GstFormatList.h"
+#include "platform/capture/gst/GstFormatList.h"
 
 #include <gtest/gtest.h>
 

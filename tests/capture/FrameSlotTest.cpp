@@ -55,6 +55,44 @@ TEST(FrameSlot, AsksOnceUntilCollectedAndHandsTheNewest) {
     EXPECT_EQ(NumberOf(slot.Newest()), 7);
 }
 
+// Frames kept unmade (nobody looks) are made only when taken, the newest
+// only, once; one that makes no frame leaves the frame before it; a frame
+// kept or offered after one kept unmade replaces it unmade.
+TEST(FrameSlot, AFrameKeptUnmadeIsMadeOnceWhenTakenAndOnlyTheNewest) {
+    int requests = 0;
+    int made = 0;
+    FrameSlot slot([&] { ++requests; });
+    const auto unmade = [&](int n) {
+        return [&made, n] {
+            ++made;
+            return n < 0 ? VideoFrame() : NumberedFrame(n);
+        };
+    };
+    slot.Keep(NumberedFrame(1));
+    for (int n = 2; n <= 4; ++n) slot.KeepUnmade(unmade(n));
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(requests, 0) << "a frame kept unmade asked for a collect";
+    EXPECT_EQ(NumberOf(slot.Newest()), 4);
+    EXPECT_EQ(NumberOf(slot.Newest()), 4);
+    EXPECT_EQ(made, 1);
+
+    slot.KeepUnmade(unmade(-1));   // no picture in it
+    EXPECT_EQ(NumberOf(slot.Newest()), 4);
+    EXPECT_EQ(made, 2);
+
+    slot.KeepUnmade(unmade(5));
+    slot.Offer(NumberedFrame(6));
+    EXPECT_EQ(NumberOf(slot.Collect()), 6);
+    EXPECT_EQ(made, 2) << "a frame older than the newest was made";
+
+    // Shown again: the frame kept unmade is made for the collect.
+    slot.KeepUnmade(unmade(7));
+    slot.AskToCollect();
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(NumberOf(slot.Collect()), 7);
+    EXPECT_EQ(made, 3);
+}
+
 TEST(FrameSlot, AStreamingThreadFloodsNoQueue) {
     std::atomic<int> requests{0};
     FrameSlot slot([&] { ++requests; });

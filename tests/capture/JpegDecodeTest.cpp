@@ -2,7 +2,7 @@
 // pictures it gives against the whole decode scaled down, frames without
 // Huffman tables, and data that must not decode.
 
-#include "platform/capture/GstFramePixels.h"
+#include "platform/capture/gst/GstFramePixels.h"
 #include "platform/capture/JpegDecode.h"
 
 #include <QImage>
@@ -55,8 +55,8 @@ Bytes Encode(const QImage &picture, int subsampling = TJSAMP_422) {
 // The decoded frame as the window gets it (RGB32), null when it does not decode.
 QImage Decode(const Bytes &bytes, QSize atLeast = QSize()) {
     gst_init(nullptr, nullptr);
-    GstRef<GstSample> sample = DecodeJpeg(bytes.data(), bytes.size(), atLeast);
-    return sample ? VideoFrame(GstFramePixels::FromSample(std::move(sample))).ToImage() : QImage();
+    PlanarPicture picture = DecodeJpeg(bytes.data(), bytes.size(), atLeast);
+    return picture ? VideoFrame(GstFramePixels::FromPicture(std::move(picture))).ToImage() : QImage();
 }
 
 // The segments before the scan, without the Huffman tables (FF C4).

@@ -4,6 +4,7 @@
 // must leave to GStreamer's converter.
 
 #include "platform/capture/LibyuvFrameConvert.h"
+#include "platform/capture/gst/GstFramePixels.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(LibyuvFrameConvert, GivesThePictureTheFrameHolds) {
         FillFromReference(frame.get());
         QImage actual(size, QImage::Format_RGB32);
         actual.fill(0x12345678);
-        ASSERT_TRUE(ConvertWithLibyuv(*frame.get(), c.part, size, actual.bits(), actual.bytesPerLine()));
+        ASSERT_TRUE(ConvertWithLibyuv(ViewOf(*frame.get()), c.part, size, actual.bits(), actual.bytesPerLine()));
         // The pixel of the part each pixel shows, the nearest one; a rounding
         // either way shifts it by one, a level or two on these slopes.
         const auto sourceX = [&](int x) { return c.part.x() + (2 * x + 1) * c.part.width() / (2 * size.width()); };
@@ -174,7 +175,7 @@ TEST(LibyuvFrameConvert, LeavesToGStreamerWhatItCannotDoWell) {
         QImage target(size, QImage::Format_RGB32);
         target.fill(0x12345678);
         const QImage before = target.copy();
-        EXPECT_FALSE(ConvertWithLibyuv(*frame.get(), c.part, size, target.bits(), target.bytesPerLine()));
+        EXPECT_FALSE(ConvertWithLibyuv(ViewOf(*frame.get()), c.part, size, target.bits(), target.bytesPerLine()));
         EXPECT_EQ(target, before);
     }
 }

@@ -415,7 +415,7 @@ TEST_F(VirtualCameras, AnUndecodableFrameTakenUnseenIsBlack) {
     shown.backend->Start(backend.IndexOf(QStringLiteral("Garbled MJPEG Camera")), 0);
     // Nobody looks: the frames are kept for snapshots, the handler not called.
     QImage picture;
-    ASSERT_TRUE(WaitUntil([&] { return !(picture = shown.backend->NewestFrame()).isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !(picture = shown.backend->NewestFrame().ToImage()).isNull(); }));
     EXPECT_EQ(shown.frames, 0);
     ASSERT_EQ(picture.size(), QSize(640, 480));
     for (int y = 0; y < picture.height(); y += 37)
@@ -433,11 +433,11 @@ TEST_F(VirtualCameras, FramesKeptUnseenStayTheNewestAndShowAtOnce) {
         ShownAt shown{QSize()};
         shown.backend->Start(camera1, format);
         QImage taken;
-        ASSERT_TRUE(WaitUntil([&] { return !(taken = shown.backend->NewestFrame()).isNull(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !(taken = shown.backend->NewestFrame().ToImage()).isNull(); }));
         EXPECT_EQ(MarkedCorners(taken, IsRed), kTopLeftOnly);
         // The ball moves: a later snapshot is a later frame.
         ASSERT_TRUE(WaitUntil([&] {
-            const QImage later = shown.backend->NewestFrame();
+            const QImage later = shown.backend->NewestFrame().ToImage();
             return later != taken && !(taken = later).isNull();
         }));
         // Frames come on meanwhile (30 a second), none of them taken.

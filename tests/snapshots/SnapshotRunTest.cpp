@@ -6,6 +6,7 @@
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"
 #include "settings/SettingsMain.h"
+#include "support/NullCaptureBackend.h"
 #include "support/ScopedRunMode.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
@@ -260,6 +262,50 @@ TEST_F(SnapshotRun, AWindowShotShowsEveryFlip) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
+// A frame that counts its conversions, for a camera without GStreamer.
+class CountingPixels final : public FramePixels {
+public:
+    explicit CountingPixels(std::atomic<int> &conversions) : conversions_(conversions) {}
+    QSize Size() const override { return {64, 48}; }
+    void ConvertInto(uchar *bits, qsizetype bytesPerLine, QSize size, const QRect &) const override {
+        ++conversions_;
+        QImage(bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32).fill(0xff2080c0u);
+    }
+
+private:
+    std::atomic<int> &conversions_;
+};
+
+// A burst of the camera's frame takes the frame as the camera hands it out:
+// one frame, converted once for all its shots, nothing made a frame again.
+TEST_F(SnapshotRun, ABurstOfOneFrameConvertsItOnce) {
+    std::atomic<int> conversions{0};
+    const VideoFrame frame(std::make_shared<CountingPixels>(conversions));
+    fMain->CaptureGraph = std::make_unique<NullCaptureBackend>([frame] { return frame; });
+    fMain->acScreenshot->setEnabled(true);   // as a started live view does
+    SetParamInt(15, 0);
+    SetParamInt(20, 3);
+    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
+    // Events that take 2 ms keep the shots' stamps apart.
+    QTimer slowEvents;
+    AtEachEventPass(slowEvents, [] { QThread::msleep(2); });
+    for (const int buffered : {0, 1}) {
+        SCOPED_TRACE(buffered);
+        SetParamInt(22, buffered);
+        SetParamText(19, dir.filePath(QStringLiteral("shot%1_*").arg(buffered)));
+        conversions = 0;
+        const QStringList before = Files();
+        Shoot();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        const QStringList after = Files();
+        ASSERT_EQ(after.size(), before.size() + 3);
+        EXPECT_EQ(Read(after.back()).pixel(10, 10), 0xff2080c0u);
+        // The frame's picture was made by the first run already.
+        EXPECT_EQ(conversions.load(), buffered ? 0 : 1);
+        errors.clear();
+    }
+}
+
 // Minimized, the window gets no frames; a window shot then shows the camera's
 // newest frame, not the last one shown before.
 TEST_F(SnapshotRun, AWindowShotOfAMinimizedWindowShowsTheNewestFrame) {
@@ -270,7 +316,7 @@ TEST_F(SnapshotRun, AWindowShotOfAMinimizedWindowShowsTheNewestFrame) {
     ASSERT_TRUE(WaitUntil([] { return fMain->VideoWindow->SeenSize().isEmpty(); }));
     DrainEvents();
     const qint64 shownBefore = fMain->VideoWindow->Frame().cacheKey();
-    const QImage newest = fMain->CaptureGraph->NewestFrame();
+    const VideoFrame newest = fMain->CaptureGraph->NewestFrame();
     ASSERT_TRUE(WaitUntil([&] { return fMain->CaptureGraph->NewestFrame().cacheKey() != newest.cacheKey(); }));
     EXPECT_EQ(fMain->VideoWindow->Frame().cacheKey(), shownBefore) << "the minimized window got a frame";
     Shoot();

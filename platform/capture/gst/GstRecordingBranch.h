@@ -11,7 +11,7 @@
 // threads call NoteError (through the stream's bus handler) and the
 // `onFirstFrame` given at construction, which must post a queued call.
 
-#include "platform/capture/GstHandle.h"
+#include "platform/capture/gst/GstHandle.h"
 
 #include <QString>
 

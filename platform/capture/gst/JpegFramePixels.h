@@ -6,21 +6,19 @@
 // mapped for the frame's life.
 
 #include "platform/VideoFrame.h"
-#include "platform/capture/GstHandle.h"
 #include "platform/capture/JpegDecode.h"
+#include "platform/capture/gst/GstHandle.h"
 
 #include <memory>
 #include <mutex>
 
 class JpegFramePixels final : public FramePixels {
 public:
-    // Null when the sample's buffer cannot be mapped or holds no JPEG header.
-    static std::shared_ptr<const JpegFramePixels> FromSample(GstRef<GstSample> sample);
+    // Null when the buffer cannot be mapped or holds no JPEG header.
+    static std::shared_ptr<const JpegFramePixels> FromBuffer(GstRef<GstBuffer> buffer);
 
-    JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, const JpegHeader &header);
-    ~JpegFramePixels() override;
-    JpegFramePixels(const JpegFramePixels &) = delete;
-    JpegFramePixels &operator=(const JpegFramePixels &) = delete;
+    // Maps the buffer and reads its header; see FromBuffer.
+    explicit JpegFramePixels(GstRef<GstBuffer> buffer);
 
     // Decodes the frame for showing it whole at `shown`; false when it does
     // not decode.
@@ -35,9 +33,8 @@ private:
     // pixels; null when the frame does not decode.
     std::shared_ptr<const FramePixels> DecodedFor(QSize size, const QRect &source) const;
 
-    GstRef<GstSample> sample_;
-    GstMapInfo map_;
-    JpegHeader header_;
+    const MappedBuffer data_;
+    JpegHeader header_;   // empty size when there is none
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const FramePixels> decoded_;  // guarded by mutex_: the largest decoding so far
 };

@@ -1,28 +1,21 @@
-#include "platform/capture/JpegFramePixels.h"
+#include "platform/capture/gst/JpegFramePixels.h"
 
-#include "platform/capture/GstFramePixels.h"
+#include "platform/capture/gst/GstFramePixels.h"
 #include "platform/capture/JpegDecode.h"
 
 #include <libyuv.h>
 
 #include <algorithm>
 
-std::shared_ptr<const JpegFramePixels> JpegFramePixels::FromSample(GstRef<GstSample> sample) {
-    GstBuffer *buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
-    GstMapInfo map;
-    if (buffer == nullptr || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return nullptr;
-    const std::optional<JpegHeader> header = ReadJpegHeader(map.data, map.size);
-    if (!header) {
-        gst_buffer_unmap(buffer, &map);
-        return nullptr;
-    }
-    return std::make_shared<JpegFramePixels>(std::move(sample), map, *header);
+std::shared_ptr<const JpegFramePixels> JpegFramePixels::FromBuffer(GstRef<GstBuffer> buffer) {
+    auto pixels = std::make_shared<JpegFramePixels>(std::move(buffer));
+    return pixels->header_.size.isEmpty() ? nullptr : pixels;
 }
 
-JpegFramePixels::JpegFramePixels(GstRef<GstSample> sample, GstMapInfo map, const JpegHeader &header)
-    : sample_(std::move(sample)), map_(map), header_(header) {}
-
-JpegFramePixels::~JpegFramePixels() { gst_buffer_unmap(gst_sample_get_buffer(sample_.get()), &map_); }
+JpegFramePixels::JpegFramePixels(GstRef<GstBuffer> buffer) : data_(std::move(buffer)) {
+    if (!data_.IsMapped()) return;
+    if (const std::optional<JpegHeader> header = ReadJpegHeader(data_.Data(), data_.Size())) header_ = *header;
+}
 
 bool JpegFramePixels::Prepare(QSize shown) const {
     return DecodedFor(shown, QRect(QPoint(0, 0), header_.size)) != nullptr;
@@ -38,8 +31,8 @@ std::shared_ptr<const FramePixels> JpegFramePixels::DecodedFor(QSize size, const
                        neededSide(size.height(), header_.size.height(), source.height()));
     std::lock_guard lock(mutex_);
     if (!decoded_ || decoded_->Size().width() < needed.width() || decoded_->Size().height() < needed.height()) {
-        GstRef<GstSample> sample = DecodeJpeg(map_.data, map_.size, header_, needed);
-        std::shared_ptr<const FramePixels> larger = sample ? GstFramePixels::FromSample(std::move(sample)) : nullptr;
+        std::shared_ptr<const FramePixels> larger =
+            GstFramePixels::FromPicture(DecodeJpeg(data_.Data(), data_.Size(), header_, needed));
         if (!larger) return nullptr;
         decoded_ = std::move(larger);
     }

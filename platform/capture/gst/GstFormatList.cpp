@@ -1,6 +1,6 @@
-#include "platform/capture/GstFormatList.h"
+#include "platform/capture/gst/GstFormatList.h"
 
-#include "platform/capture/GstHandle.h"
+#include "platform/capture/gst/GstHandle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,14 +216,14 @@ std::vector<QByteArray> PixelFormatsOf(const GstStructure *s) {
 
 QString FixedCapsText(const GstStructure *s, const QByteArray &pixelFormat, int width, int height,
                       Rate rate) {
-    GstStructure *fixed = gst_structure_copy(s);
+    GstStructurePtr fixed(gst_structure_copy(s));
     if (!pixelFormat.isEmpty())
-        gst_structure_set(fixed, "format", G_TYPE_STRING, pixelFormat.constData(), nullptr);
-    gst_structure_set(fixed, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
+        gst_structure_set(fixed.get(), "format", G_TYPE_STRING, pixelFormat.constData(), nullptr);
+    gst_structure_set(fixed.get(), "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
     if (gst_structure_has_field(s, "framerate"))
-        gst_structure_set(fixed, "framerate", GST_TYPE_FRACTION, rate.numerator,
+        gst_structure_set(fixed.get(), "framerate", GST_TYPE_FRACTION, rate.numerator,
                           rate.denominator, nullptr);
-    GstRef<GstCaps> caps(gst_caps_new_full(fixed, nullptr), RefMode::Take);  // takes `fixed`
+    GstRef<GstCaps> caps(gst_caps_new_full(fixed.release(), nullptr), RefMode::Take);  // takes the structure
     GCharPtr text(gst_caps_to_string(caps.get()));
     return QString::fromUtf8(text.get());
 }

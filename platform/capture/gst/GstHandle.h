@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 enum class RefMode { Take, AddRef };
 
@@ -83,6 +84,45 @@ struct GErrorDeleter {
     void operator()(GError *e) const { g_error_free(e); }
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+struct GstStructureDeleter {
+    void operator()(GstStructure *s) const { gst_structure_free(s); }
+};
+// A structure of our own (a copy, a device's properties).
+using GstStructurePtr = std::unique_ptr<GstStructure, GstStructureDeleter>;
+
+// The objects of a "transfer full" GList of GstObjects (gst_device_monitor_
+// get_devices), each taken as a GstRef; the list itself is freed here.
+template <typename T>
+std::vector<GstRef<T>> TakeObjectList(GList *list) {
+    std::vector<GstRef<T>> objects;
+    for (GList *l = list; l != nullptr; l = l->next) objects.emplace_back(static_cast<T *>(l->data), RefMode::Take);
+    g_list_free(list);
+    return objects;
+}
+
+// A buffer's memory, mapped for reading for the owner's lifetime; the owner
+// holds the buffer too.
+class MappedBuffer {
+public:
+    explicit MappedBuffer(GstRef<GstBuffer> buffer) : buffer_(std::move(buffer)) {
+        mapped_ = buffer_ && gst_buffer_map(buffer_.get(), &map_, GST_MAP_READ);
+    }
+    ~MappedBuffer() {
+        if (mapped_) gst_buffer_unmap(buffer_.get(), &map_);
+    }
+    MappedBuffer(const MappedBuffer &) = delete;
+    MappedBuffer &operator=(const MappedBuffer &) = delete;
+
+    bool IsMapped() const { return mapped_; }
+    const uchar *Data() const { return map_.data; }
+    std::size_t Size() const { return map_.size; }
+
+private:
+    GstRef<GstBuffer> buffer_;
+    GstMapInfo map_{};
+    bool mapped_ = false;
+};
 
 // A sample's video frame, mapped for reading for the owner's lifetime.
 class MappedVideoSample {

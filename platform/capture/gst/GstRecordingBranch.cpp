@@ -1,4 +1,4 @@
-#include "platform/capture/GstRecordingBranch.h"
+#include "platform/capture/gst/GstRecordingBranch.h"
 
 #include "base/LensoraError.h"
 #include "platform/capture/DescriptorHeadroom.h"
