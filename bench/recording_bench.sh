@@ -64,8 +64,8 @@ measure() {   # measure <case> <log> <stop>
 mjpeg="Major Type: Video - Sub Type: MJPG Format: VideoInfo MJPG 1920X1080, 24 bits"
 yuy2="Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits"
 # Lensora's own settings for 1280x720 at 10 fps: about 0.1 bit per pixel and
-# frame, a key frame every 2 s.
-x264="x264enc speed-preset=veryfast tune=zerolatency bitrate=921 key-int-max=20"
+# frame, a key frame every second.
+x264="x264enc speed-preset=veryfast tune=zerolatency bitrate=921 key-int-max=10"
 
 run_lensora() {   # run_lensora <case> <format text> <record: 0|1>
   local log="$work/lensora.log" record=()

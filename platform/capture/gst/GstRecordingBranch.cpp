@@ -2,9 +2,9 @@
 
 #include "base/LensoraError.h"
 #include "platform/capture/DescriptorHeadroom.h"
+#include "platform/capture/RecordingFile.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -36,8 +36,14 @@ guint BitrateKbps(const GstStructure *s) {
     return static_cast<guint>(std::clamp(kbps, 100.0, 100000.0));
 }
 
-// Two seconds between key frames: a player can seek in a long recording.
-guint KeyFrameDistance(const GstStructure *s) { return static_cast<guint>(std::max(1, int(2 * FramesPerSecond(s)))); }
+// A key frame every second: a player can seek in a long recording, and a
+// file cut off by a crash plays up to its last second (frames after the last
+// key frame in the file would not decode).
+guint KeyFrameDistance(const GstStructure *s) { return static_cast<guint>(std::max(1, int(FramesPerSecond(s)))); }
+
+// Clusters of at most a second: the frames of a cluster that was not finished
+// when the program died may be lost with it.
+constexpr gint64 kMaxClusterNs = GST_SECOND;
 
 }  // namespace
 
@@ -85,12 +91,15 @@ void GstRecordingBranch::Build(GstCaps *caps) {
     }
     chain.push_back(MakeElement("matroskamux", "gstreamer1.0-plugins-good"));
     // The file starts at its first frame, whenever in the stream that came.
-    g_object_set(chain.back().get(), "offset-to-zero", TRUE, nullptr);
-    chain.push_back(MakeElement("filesink", "the GStreamer core"));
+    g_object_set(chain.back().get(), "offset-to-zero", TRUE, "max-cluster-duration", kMaxClusterNs, nullptr);
+    // Into the file that Start opens: each write goes to it at once (filesink
+    // would keep up to 64 KiB back), and the file can be synced meanwhile.
+    chain.push_back(MakeElement("fdsink", "the GStreamer core"));
     GstElement *file = chain.back().get();
+    fileSink_ = chain.back();
     // No clock to wait for, and no preroll that would take the running
     // pipeline out of its state when the branch joins it.
-    g_object_set(file, "location", QFile::encodeName(path_).constData(), "sync", FALSE, "async", FALSE, nullptr);
+    g_object_set(file, "sync", FALSE, "async", FALSE, nullptr);
 
     bin_ = GstRef<GstElement>::Sink(gst_bin_new("lensora-recording"));
     for (const auto &element : chain) gst_bin_add(GST_BIN(bin_.get()), element.get());
@@ -117,19 +126,24 @@ void GstRecordingBranch::Build(GstCaps *caps) {
 void GstRecordingBranch::Start() {
     // The file, the encoder's buffer pools and the queue's thread.
     if (!HasDescriptorsLeft(16)) throw LensoraError(CannotRecordText(path_, NoDescriptorsLeftReason()));
+    try {
+        file_ = std::make_unique<RecordingFile>(path_);
+    } catch (const LensoraError &error) {
+        throw LensoraError(CannotRecordText(path_, error.text()));
+    }
+    g_object_set(fileSink_.get(), "fd", file_->Descriptor(), nullptr);
     gst_bin_add(GST_BIN(pipeline_.get()), bin_.get());
     inPipeline_ = true;
-    // The file is opened here: an error is posted (and noted) before this
-    // returns.
+    // An error is posted (and noted) before this returns.
     if (!gst_element_sync_state_with_parent(bin_.get()) || failed_) {
         const QString reason = ErrorReason();
-        Remove();
-        throw LensoraError(CannotRecordText(path_, reason.isEmpty() ? QStringLiteral("the file cannot be opened.")
+        Abandon();
+        throw LensoraError(CannotRecordText(path_, reason.isEmpty() ? QStringLiteral("the file cannot be written.")
                                                                     : reason));
     }
     teePad_ = GstRef<GstPad>(gst_element_request_pad_simple(tee_.get(), "src_%u"), RefMode::Take);
     if (!teePad_) {
-        Remove();
+        Abandon();
         throw LensoraError(CannotRecordText(path_, QStringLiteral("the stream cannot be split.")));
     }
     gst_pad_add_probe(teePad_.get(),
@@ -137,9 +151,15 @@ void GstRecordingBranch::Start() {
                                                    GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
                       &GstRecordingBranch::OnTeeData, this, nullptr);
     if (gst_pad_link(teePad_.get(), binSink_.get()) != GST_PAD_LINK_OK) {
-        Remove();
+        Abandon();
         throw LensoraError(CannotRecordText(path_, QStringLiteral("the stream cannot be split.")));
     }
+    file_->StartSyncing();
+}
+
+void GstRecordingBranch::Abandon() {
+    Remove();
+    if (file_) file_->Close(true);
 }
 
 void GstRecordingBranch::Remove() {
@@ -153,6 +173,7 @@ void GstRecordingBranch::Remove() {
         gst_bin_remove(GST_BIN(pipeline_.get()), bin_.get());
         inPipeline_ = false;
     }
+    if (file_) file_->Close(false);   // nothing writes into it any more
 }
 
 bool GstRecordingBranch::Finish(int timeoutMs) {

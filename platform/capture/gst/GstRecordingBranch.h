@@ -1,16 +1,19 @@
 #pragma once
 // A recording of a running stream: a bin hung on a request pad of the
 // stream's tee while it records,
-//   queue ! matroskamux ! filesink                                (image/jpeg)
-//   queue ! videoconvert ! capsfilter ! x264enc ! matroskamux ! filesink (raw)
+//   queue ! matroskamux ! fdsink                                (image/jpeg)
+//   queue ! videoconvert ! capsfilter ! x264enc ! matroskamux ! fdsink (raw)
 // so compressed frames are written as the camera sent them and raw ones are
 // encoded in the branch's own thread. Frame times are the camera's (running
-// time), moved to start at 0.
+// time), moved to start at 0. The file is a RecordingFile: synced while it
+// is written, and gone again when the recording did not start or wrote
+// nothing.
 //
 // Threads: made, finished and destroyed on the GUI thread. The streaming
 // threads call NoteError (through the stream's bus handler) and the
 // `onFirstFrame` given at construction, which must post a queued call.
 
+#include "platform/capture/RecordingFile.h"
 #include "platform/capture/gst/GstHandle.h"
 
 #include <QString>
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class GstRecordingBranch {
@@ -28,11 +32,11 @@ public:
     // first frame enters the branch.
     GstRecordingBranch(GstElement *pipeline, GstElement *tee, GstCaps *caps, const QString &path,
                        std::function<void()> onFirstFrame);
-    // Adds the branch to the pipeline, opens the file and links the branch to
-    // a new pad of the tee. Throws LensoraError, leaving the pipeline as it
-    // was, when the file cannot be opened (the error the branch posted
-    // meanwhile, which the stream's bus handler passes to NoteError, is the
-    // reason given).
+    // Opens the file, adds the branch to the pipeline and links it to a new
+    // pad of the tee. Throws LensoraError, leaving the pipeline as it was and
+    // no file, when the file cannot be opened or the branch not started (the
+    // error the branch posted meanwhile, which the stream's bus handler
+    // passes to NoteError, is the reason given).
     void Start();
     ~GstRecordingBranch() { Remove(); }
 
@@ -45,9 +49,9 @@ public:
     // its encoder has no frames in waiting). True when the file is complete.
     bool Finish(int timeoutMs);
 
-    // Takes the branch out of the pipeline as it is (after its failure):
-    // what was written stays, without the file's closing index. Finish ends
-    // with this too; later calls do nothing.
+    // Takes the branch out of the pipeline as it is (after its failure) and
+    // closes the file: what was written stays, without the file's closing
+    // index. Finish ends with this too; later calls do nothing.
     void Remove();
 
     // Whether a bus message from `source` comes from this branch.
@@ -62,6 +66,8 @@ public:
 
 private:
     void Build(GstCaps *caps);
+    // A start that failed: out of the pipeline, and no file.
+    void Abandon();
     static GstPadProbeReturn OnTeeData(GstPad *, GstPadProbeInfo *info, gpointer data);
     static GstPadProbeReturn OnFirstFrame(GstPad *, GstPadProbeInfo *, gpointer data);
     static GstPadProbeReturn OnFileEvent(GstPad *, GstPadProbeInfo *info, gpointer data);
@@ -74,6 +80,8 @@ private:
     GstRef<GstElement> bin_;
     GstRef<GstPad> teePad_;     // the tee's request pad, while linked
     GstRef<GstPad> binSink_;    // the bin's ghost sink pad
+    GstRef<GstElement> fileSink_;
+    std::unique_ptr<RecordingFile> file_;   // from Start on
     bool inPipeline_ = false;
     std::atomic<bool> failed_{false};
 
