@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "app/RunMode.h"
 
+#include <QFile>
 #include <cstdio>
 #include <exception>
 
@@ -47,6 +48,12 @@ void LensoraApplication::ReportError(const QString &text) {
     }
     if (CurrentRunMode().unattended) return;
     ShowMessageBox(QMessageBox::Critical, QStringLiteral("Lensora"), text);
+}
+
+void LensoraApplication::ReportWrittenFile(const QString &absolutePath) {
+    if (!CurrentRunMode().unattended) return;
+    std::fprintf(stdout, "%s\n", QFile::encodeName(absolutePath).constData());
+    std::fflush(stdout);
 }
 
 int LensoraApplication::ReportedErrorCount() { return ErrorCount(); }

@@ -14,6 +14,10 @@ public:
 
     // Reports an error that reached the top of a handler or of start-up.
     static void ReportError(const QString &text);
+    // A file the program has written (a shot, a recording): an unattended run
+    // prints its absolute path on standard output, one a line, so that a
+    // script learns its files; nothing else goes there.
+    static void ReportWrittenFile(const QString &absolutePath);
     // How many errors were reported so far: an unattended run that had any
     // ends with exit code 1.
     static int ReportedErrorCount();

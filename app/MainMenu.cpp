@@ -61,6 +61,7 @@ void TfMain::CreateActions() {
     acAbout = make("acAbout", "About", Qt::Key_F1);
     acTopLeft = make("acTopLeft", "Top Left");
     acRecord = make("acRecord", "Record Video", Qt::Key_F7);
+    acCancelShots = make("acCancelShots", "Cancel Shots", Qt::Key_Escape);
     acScreenshot->setEnabled(false);
     acRecord->setEnabled(false);
     acShowSettingsForm->setCheckable(true);
@@ -77,6 +78,7 @@ void TfMain::CreateActions() {
     connect(acAbout, &QAction::triggered, this, Guarded(this, &TfMain::acAboutExecute));
     connect(acTopLeft, &QAction::triggered, this, Guarded(this, &TfMain::acTopLeftExecute));
     connect(acRecord, &QAction::triggered, this, Guarded(this, &TfMain::acRecordExecute));
+    connect(acCancelShots, &QAction::triggered, this, Guarded(this, &TfMain::acCancelShotsExecute));
 }
 
 void TfMain::CreateMenus() {

@@ -46,6 +46,8 @@ TfMain::TfMain(QWidget *parent)
     CreateMenus();
 
     Timer3.setObjectName(QStringLiteral("Timer3"));
+    // A coarse timer may fire 5 % early or late: a script's delay is meant.
+    Timer3.setTimerType(Qt::PreciseTimer);
     connect(&Timer3, &QTimer::timeout, this, Guarded(this, &TfMain::Timer3Timer));
     ips.onSavedProperties = [this](IniFile &ini) { SaveAlwaysOnTop(ini); };
     ips.onRestoringProperties = [this](const IniFile &ini) { RestoreAlwaysOnTop(ini); };
@@ -109,6 +111,7 @@ void TfMain::FormClose() {
     CommitSettingsEdit();
     Tag = 0;
     Recording.CancelTimedRun();   // closing already
+    StopShotRun();                // a burst going on takes no more shots
     StopRecording();      // the file complete before the program ends
     RecordBounds();
     // A profile that cannot be written is reported, but never keeps the user

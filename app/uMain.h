@@ -59,6 +59,7 @@ public:
     QAction *acTopLeft = nullptr;
     // Later commands: no caption slot (localization/UnslottedCaptions.h).
     QAction *acRecord = nullptr;
+    QAction *acCancelShots = nullptr;   // Esc; in no menu
 
     // The main menu has one top item, "Menu", holding every command; the
     // popup menu pm1 is empty in the design. Commands move between the two.
@@ -225,6 +226,12 @@ public:
     // memory grows with the shots held, not with the count asked for.
     std::map<int, ShotSlot> ShotSlots;
     void acScreenshotExecute();
+    // Esc, or F6 during a run: an interactive run takes no more shots (those
+    // taken are written); an unattended one goes on.
+    void acCancelShotsExecute();
+    // The rest of the running burst is not taken, whoever runs it.
+    void StopShotRun();
+    bool ShotRunActive() const;
     void TakeShot(int i);
     void WriteShot(int i);
     void Timer3Timer();

@@ -78,3 +78,13 @@ QString BuildRecordingFileName(const QString &rawStamp, const QString &mask, con
     if (ExtractFileExt(name) != QLatin1String(".mkv")) name += QStringLiteral(".mkv");
     return name;
 }
+
+QString UniqueShotPath(const QString &path, const QSet<QString> &written) {
+    if (!written.contains(path)) return path;
+    const QString extension = ExtractFileExt(path);
+    const QString stem = path.left(path.size() - extension.size());
+    for (int number = 2;; ++number) {
+        const QString candidate = stem + u'-' + QString::number(number) + extension;
+        if (!written.contains(candidate)) return candidate;
+    }
+}

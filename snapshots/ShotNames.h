@@ -2,6 +2,7 @@
 // Names of shot files: the stamp put into the file mask, and the extension of
 // the chosen file format.
 
+#include <QSet>
 #include <QString>
 
 // Shot file formats as row 14 gives them; WriteShot passes anything outside
@@ -32,6 +33,12 @@ QString BuildShotFileName(int format, const QString &stamp, const QString &mask,
 // (appended unless the name ends in it): a mask "shot_*.jpg" gives
 // "shot_<stamp>.jpg.mkv".
 QString BuildRecordingFileName(const QString &stamp, const QString &mask, const QString &executablePath);
+
+// `path` when no file of this run has it yet; otherwise the first of
+// "<stem>-2<ext>", "<stem>-3<ext>", ... that none has, the number going before
+// the extension (the part from the last "." after the last "/"; a name without
+// one gets the number at its end). `written` holds the run's paths as given.
+QString UniqueShotPath(const QString &path, const QSet<QString> &written);
 
 // The name for a shot written now in `format` (0 BMP, 1 JPEG, 2 PNG): the stamp
 // is FormatStamp of row 18 with the current local time and the system locale,

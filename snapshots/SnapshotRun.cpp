@@ -2,6 +2,7 @@
 // JPEG or PNG under a name made from the date-time format and the mask.
 
 #include "app/BusyCursor.h"
+#include "app/LensoraApplication.h"
 #include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/RunMode.h"
@@ -12,60 +13,146 @@
 #include "video/Placement.h"
 #include "video/VideoWindow.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
-// A command that arrives while a run lets events through is dropped.
+// A command that arrives while a run lets events through is dropped, or ends
+// an interactive run (F6 again).
 bool shotRunActive = false;
+// The rest of the running burst is not taken (Esc, F6 again, closing).
+bool shotRunStopped = false;
+// The wait before a shot, while one runs: stopping the run ends it at once.
+QEventLoop *shotWait = nullptr;
 // The names of the run's shots that had no picture, reported when it ends,
 // and why each shot taken has none (by shot number), found when it is taken.
 QStringList shotsWithoutPicture;
 std::map<int, QString> noPictureReasons;
 QStringList reasonsOfMissing;
+// What the run has written and taken: no file of it is written over, and no
+// camera frame is saved twice.
+QSet<QString> writtenPaths;
+QStringList writtenInOrder;
+QSet<qint64> takenFrames;
 
 // The portal may first ask the user whether the program may take the screen.
 constexpr int kPortalTimeoutMs = 60000;
+// A camera needs a moment after it starts.
+constexpr int kFirstFrameWaitMs = 3000;
+// How long a shot waits for a frame newer than those the run has taken, beyond
+// two frame intervals: a camera that sends none in that time has stalled.
+constexpr int kNewFrameGraceMs = 1000;
+// For a format without a known frame rate.
+constexpr int kAssumedFrameIntervalMs = 1000 / 15;
 
 enum CaptureMode { kOriginalPhoto = 0, kVisibleOnWindow = 1, kFullScreen = 2, kScaledFrame = 3 };
 
 void HandleWaitingEvents() { QCoreApplication::processEvents(); }
 
-// The camera's newest frame. A camera needs a moment after it starts: while it
-// runs without a frame yet, this waits for the first one, handling events, for
-// at most 3 seconds.
-VideoFrame NewestCameraFrame(const CaptureBackend *camera) {
-    if (camera == nullptr) return {};
-    VideoFrame frame = camera->NewestFrame();
-    if (!frame.isNull() || !camera->IsRunning()) return frame;
-    const QDeadlineTimer deadline(3000);
-    QTimer wakeUp;   // the wait below also ends when no event comes
-    wakeUp.start(20);
-    while (frame.isNull() && camera->IsRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        frame = camera->NewestFrame();
-    }
-    return frame;
+// Waits `ms` on a precise timer while the windows answer; stopping the run
+// ends the wait at once.
+void WaitBeforeShot(int ms) {
+    if (shotRunStopped) return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    shotWait = &loop;
+    timer.start(ms);
+    loop.exec();
+    shotWait = nullptr;
 }
 
 QString NoFrameReason() { return QStringLiteral("the camera has delivered no picture"); }
+QString NoNewFrameReason() { return QStringLiteral("the camera has sent no new picture"); }
+
+// The newest frame of a camera that the run has not taken yet, waiting for
+// it while the windows answer: after a start, up to kFirstFrameWaitMs for
+// the first frame; after a frame taken already, up to two frame intervals
+// and kNewFrameGraceMs for a newer one. Null, with `reason` saying why, when
+// none comes (or the run is stopped meanwhile).
+VideoFrame NewestCameraFrame(const CaptureBackend *camera, int frameIntervalMs, QString &reason) {
+    reason = NoFrameReason();
+    if (camera == nullptr) return {};
+    VideoFrame frame = camera->NewestFrame();
+    const auto untaken = [&frame] { return !frame.isNull() && !takenFrames.contains(frame.cacheKey()); };
+    if (!untaken() && camera->IsRunning()) {
+        const int waitMs = frame.isNull() ? kFirstFrameWaitMs : 2 * frameIntervalMs + kNewFrameGraceMs;
+        const QDeadlineTimer deadline(waitMs, Qt::PreciseTimer);
+        QTimer wakeUp;   // frames reach the slot without an event while nobody sees them
+        wakeUp.setTimerType(Qt::PreciseTimer);
+        wakeUp.start(5);
+        while (!untaken() && camera->IsRunning() && !deadline.hasExpired() && !shotRunStopped) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            frame = camera->NewestFrame();
+        }
+    }
+    if (untaken()) {
+        takenFrames.insert(frame.cacheKey());
+        return frame;
+    }
+    if (!frame.isNull()) reason = NoNewFrameReason();
+    return {};
+}
+
+// The time between two frames of the format the view streams.
+int FrameIntervalMs(const TfMain &window) {
+    if (!window.CaptureGraph) return kAssumedFrameIntervalMs;
+    const std::vector<CaptureDevice> &devices = window.CaptureGraph->Devices();
+    const int device = window.VideoSourceDevice;
+    if (device < 0 || device >= static_cast<int>(devices.size())) return kAssumedFrameIntervalMs;
+    const std::vector<VideoFormat> &formats = devices[static_cast<size_t>(device)].formats;
+    int index = window.VideoFormats->currentIndex();
+    if (index < 0) index = DefaultFormatIndex(formats);
+    if (index < 0 || index >= static_cast<int>(formats.size())) return kAssumedFrameIntervalMs;
+    const VideoFormat &format = formats[static_cast<size_t>(index)];
+    if (format.frameRateNumerator <= 0 || format.frameRateDenominator <= 0) return kAssumedFrameIntervalMs;
+    return static_cast<int>(std::min<qint64>(qint64{1000} * format.frameRateDenominator / format.frameRateNumerator,
+                                             kFirstFrameWaitMs));
+}
 
 }  // namespace
 
+bool TfMain::ShotRunActive() const { return shotRunActive; }
+
+void TfMain::StopShotRun() {
+    if (!shotRunActive) return;
+    shotRunStopped = true;
+    if (shotWait != nullptr) shotWait->quit();
+}
+
+void TfMain::acCancelShotsExecute() {
+    // Nobody is at the keyboard of an unattended run: it always runs to its end.
+    if (!CurrentRunMode().unattended) StopShotRun();
+}
+
 void TfMain::acScreenshotExecute() {
-    if (shotRunActive) return;
+    if (shotRunActive) {
+        acCancelShotsExecute();   // F6 again
+        return;
+    }
     shotRunActive = true;
+    shotRunStopped = false;
     shotsWithoutPicture.clear();
     noPictureReasons.clear();
     reasonsOfMissing.clear();
+    writtenPaths.clear();
+    writtenInOrder.clear();
+    takenFrames.clear();
     BusyCursor busy;
     // Released on every path, a failed write included: the pictures, then
     // the flag. Files written before a failure stay.
@@ -78,23 +165,28 @@ void TfMain::acScreenshotExecute() {
             }
             window->ShotSlots.clear();
             noPictureReasons.clear();
+            takenFrames.clear();
             shotRunActive = false;
+            shotRunStopped = false;
         }
     } runEnd{this};
 
     const int count = GetParamInt(Row::ShotCount);
+    // A stopped run takes no more shots; those taken are still written.
+    const auto take = [this](int i) {
+        HandleWaitingEvents();
+        if (shotRunStopped) return false;
+        TakeShot(i);
+        if (!shotRunStopped) return true;
+        ShotSlots.erase(i);
+        return false;
+    };
     if (GetParamInt(Row::BufferShots) == 0) {
-        for (int i = 0; i < count; ++i) {
-            HandleWaitingEvents();
-            TakeShot(i);
-            WriteShot(i);
-        }
+        for (int i = 0; i < count && take(i); ++i) WriteShot(i);
     } else {
-        for (int i = 0; i < count; ++i) {
-            HandleWaitingEvents();
-            TakeShot(i);
-        }
-        for (int i = 0; i < count; ++i) {
+        int taken = 0;
+        while (taken < count && take(taken)) ++taken;
+        for (int i = 0; i < taken; ++i) {
             HandleWaitingEvents();
             WriteShot(i);
         }
@@ -117,7 +209,8 @@ void TfMain::acScreenshotExecute() {
 
 void TfMain::TakeShot(int i) {
     const int delayMs = GetParamInt(Row::ShotDelayMs);
-    if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));   // blocks, as intended
+    if (delayMs > 0) WaitBeforeShot(delayMs);
+    if (shotRunStopped) return;
 
     // A buffered run holds its pictures until the writes, as 24-bit pictures
     // (three bytes a pixel), except the newest camera frame's, below. A shot
@@ -129,7 +222,7 @@ void TfMain::TakeShot(int i) {
     noPictureReasons[i] = NoFrameReason();
     switch (mode) {
     case kOriginalPhoto: {
-        const VideoFrame frame = NewestCameraFrame(CaptureGraph.get());
+        const VideoFrame frame = NewestCameraFrame(CaptureGraph.get(), FrameIntervalMs(*this), noPictureReasons[i]);
         if (frame.isNull()) break;
         slot.frameKey = frame.cacheKey();
         slot.shot = frame.ToImage();
@@ -183,7 +276,7 @@ void TfMain::TakeShot(int i) {
         }
         break;
     case kScaledFrame: {
-        slot.rawFrame = NewestCameraFrame(CaptureGraph.get()).ToImage();
+        slot.rawFrame = NewestCameraFrame(CaptureGraph.get(), FrameIntervalMs(*this), noPictureReasons[i]).ToImage();
         if (slot.rawFrame.isNull()) break;
         // The size the live view shows the frame at.
         const int w = ScalePercent == 0 ? VideoBox->width() : ScaledLength(slot.rawFrame.width(), ScalePercent);
@@ -206,20 +299,25 @@ void TfMain::TakeShot(int i) {
 void TfMain::WriteShot(int i) {
     int format = GetParamInt(Row::ShotFormat);
     if (format < kShotBmp || format > kShotPng) format = kShotBmp;
-    const QString name = ShotFileName(format);
+    // Shots named alike in one run each get a file of their own.
+    const QString path = UniqueShotPath(QDir::cleanPath(QFileInfo(ShotFileName(format)).absoluteFilePath()),
+                                        writtenPaths);
     const QImage shot = ShotSlots[i].shot;
     ShotSlots.erase(i);   // written or not, its memory is free again
     if (shot.isNull()) {
         // No picture (no frame yet, or no such mode): nothing to write; the
         // run reports it when it ends.
-        shotsWithoutPicture << name;
+        shotsWithoutPicture << path;
         const auto reason = noPictureReasons.find(i);
         reasonsOfMissing << (reason != noPictureReasons.end() ? reason->second : NoFrameReason());
         return;
     }
     switch (format) {
-    case kShotJpeg: WriteJpeg(shot, name, ClampJpegQuality(GetParamInt(Row::JpegQuality))); break;
-    case kShotPng: WritePng(shot, name); break;
-    default: WriteBmp(shot, name); break;
+    case kShotJpeg: WriteJpeg(shot, path, ClampJpegQuality(GetParamInt(Row::JpegQuality))); break;
+    case kShotPng: WritePng(shot, path); break;
+    default: WriteBmp(shot, path); break;
     }
+    writtenPaths.insert(path);
+    writtenInOrder << path;
+    LensoraApplication::ReportWrittenFile(path);
 }

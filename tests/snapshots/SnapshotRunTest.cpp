@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <jpeglib.h>
 
 namespace {
@@ -399,24 +401,63 @@ TEST_F(SnapshotRun, BurstsWithAndWithoutBuffering) {
     EXPECT_TRUE(fMain->ShotSlots.empty());
 }
 
-// The stamp rules allow two writes with one stamp: the later file replaces
-// the earlier. The second shot here is the frame at half size (the mode
-// changes during the run, after the first write).
-TEST_F(SnapshotRun, AShotWithAnEarlierShotsStampReplacesIt) {
+// Shots of one run that are named alike each get a file of their own: the
+// first keeps the name, the later ones "-2", "-3", ... before the extension;
+// a file of an earlier run is replaced as before. The mode changes after the
+// first write, so the second file is the frame at half size.
+TEST_F(SnapshotRun, ShotsNamedAlikeInOneRunEachGetAFileOfTheirOwn) {
     SetParamInt(Row::Scale, 50);
     fMain->ApplyParameters();
     StartView();
     SetParamText(Row::DateTimeFormat, QStringLiteral("'same'"));
     SetParamInt(Row::CaptureMode, 0);
-    SetParamInt(Row::ShotCount, 2);
+    SetParamInt(Row::ShotCount, 3);
     QTimer modeChange;
     AtEachEventPass(modeChange, [&] {
         if (Files().size() == 1) SetParamInt(Row::CaptureMode, 3);
     });
     Shoot();
+    modeChange.stop();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
-    ASSERT_EQ(Files(), QStringList{QStringLiteral("shot_same.bmp")});
-    EXPECT_EQ(Read(QStringLiteral("shot_same.bmp")).size(), QSize(320, 240));
+    const QStringList named = {QStringLiteral("shot_same-2.bmp"), QStringLiteral("shot_same-3.bmp"),
+                               QStringLiteral("shot_same.bmp")};
+    ASSERT_EQ(Files(), named);
+    EXPECT_EQ(Read(QStringLiteral("shot_same.bmp")).size(), QSize(640, 480));
+    EXPECT_EQ(Read(QStringLiteral("shot_same-2.bmp")).size(), QSize(320, 240));
+
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 1);
+    SetParamInt(Row::ShotFormat, 1);
+    SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*.jpeg")));   // the mask's own extension
+    Shoot();
+    Shoot();
+    SetParamInt(Row::ShotFormat, 0);
+    SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
+    Shoot();   // a new run: the earlier run's file is replaced
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(Files(), named + QStringList{QStringLiteral("shot_same.jpeg")});
+    EXPECT_EQ(Read(QStringLiteral("shot_same.bmp")).size(), QSize(640, 480));
+
+    // Fifty shots without a wait and buffered shots written back to back
+    // each have a file, and a frame, of their own.
+    for (const auto &[count, buffered, stamp] : {std::tuple{50, 0, "YYYY_MM_DD-HH_NN_SS-ZZZ"},
+                                                 std::tuple{4, 1, "HHNNSS"}}) {
+        for (const QString &name : Files()) QFile::remove(dir.filePath(name));
+        SetParamText(Row::DateTimeFormat, QString::fromLatin1(stamp));
+        SetParamInt(Row::ShotCount, count);
+        SetParamInt(Row::BufferShots, buffered);
+        Shoot();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        const QStringList names = Files();
+        EXPECT_EQ(names.size(), count) << names.join(u' ').toStdString();
+        QSet<QByteArray> pictures;
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            pictures.insert(file.readAll());
+        }
+        EXPECT_EQ(pictures.size(), count) << "shots of one frame";
+    }
 }
 
 // A shot right after Start waits for the camera's first frame; a run that
@@ -468,74 +509,77 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
-TEST_F(SnapshotRun, ACommandDuringARunIsDropped) {
+// A second F6 while a run handles events after its first write: the busy
+// pointer shows that the run is on. It ends an interactive run after the
+// shot it wrote; an unattended run drops it and goes on.
+TEST_F(SnapshotRun, ASecondCommandDuringARunEndsItUnlessUnattended) {
     StartView();
     SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
     SetParamInt(Row::CaptureMode, 0);
     SetParamInt(Row::ShotCount, 3);
     SetParamInt(Row::ShotDelayMs, 15);
-    // A second F6 while the run handles events after its first write: the
-    // busy pointer shows that the run is on, and the press writes nothing.
-    int pressesInside = 0;
-    qsizetype filesAfterPress = -1;
-    QTimer press;
-    AtEachEventPass(press, [&] {
-        if (pressesInside > 0 || Files().size() != 1) return;
-        ++pressesInside;
-        EXPECT_TRUE(QGuiApplication::overrideCursor()) << "not inside the run";
-        fMain->acScreenshot->trigger();
-        filesAfterPress = Files().size();
-    });
-    Shoot();
-    press.stop();
-    ASSERT_EQ(pressesInside, 1) << "the second command never came during the run";
-    EXPECT_EQ(filesAfterPress, 1);
-    EXPECT_EQ(Files().size(), 3);
-    Shoot();   // and the flag is clear again afterwards
-    EXPECT_EQ(Files().size(), 6);
+    ScopedRunMode runMode(RunMode{});
+    for (const bool unattended : {false, true}) {
+        runMode.Set({unattended, false});
+        for (const QString &name : Files()) QFile::remove(dir.filePath(name));
+        int pressesInside = 0;
+        qsizetype filesAfterPress = -1;
+        QTimer press;
+        AtEachEventPass(press, [&] {
+            if (pressesInside > 0 || Files().size() != 1) return;
+            ++pressesInside;
+            EXPECT_TRUE(QGuiApplication::overrideCursor()) << "not inside the run";
+            fMain->acScreenshot->trigger();
+            filesAfterPress = Files().size();
+        });
+        Shoot();
+        press.stop();
+        ASSERT_EQ(pressesInside, 1) << "the second command never came during the run";
+        EXPECT_EQ(filesAfterPress, 1);
+        EXPECT_EQ(Files().size(), unattended ? 3 : 1) << "unattended " << unattended;
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        Shoot();   // and the flag is clear again afterwards
+        EXPECT_EQ(Files().size(), unattended ? 6 : 4) << "unattended " << unattended;
+    }
 }
 
 // A write that fails ends the run: the files written before it stay and the
-// shots after it are neither taken nor written. The mask turns to a missing
-// folder after two of four shots, and back at the next event pass, which only
-// a run that went on would reach.
+// shots after it are neither taken nor written. The third shot's name is a
+// folder, which no file can replace; the error names its whole path.
 TEST_F(SnapshotRun, AFailedWriteEndsTheRunAndKeepsEarlierFiles) {
     StartView();
     SetParamInt(Row::CaptureMode, 0);
     SetParamInt(Row::ShotCount, 4);
-    SetParamInt(Row::ShotDelayMs, 15);
-    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
-    const QString mask = dir.filePath(QStringLiteral("shot_*"));
-    int stage = 0;
-    QTimer breakFolder;
-    AtEachEventPass(breakFolder, [&] {
-        if (stage == 0 && Files().size() == 2) {
-            SetParamText(Row::FileMask, dir.filePath(QStringLiteral("missing/shot_*")));
-            stage = 1;
-        } else if (stage == 1) {
-            SetParamText(Row::FileMask, mask);
-            stage = 2;
-        }
-    });
-    SetParamText(Row::FileMask, mask);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("'x'"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shot_x-3.bmp")));
     Shoot();
-    breakFolder.stop();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(dir.filePath(QStringLiteral("missing")))) << errors[0].toStdString();
-    EXPECT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot write \"%1\"").arg(dir.filePath(QStringLiteral("shot_x-3.bmp")))))
+        << errors[0].toStdString();
+    EXPECT_EQ(Files(), (QStringList{QStringLiteral("shot_x-2.bmp"), QStringLiteral("shot_x.bmp")}));
     EXPECT_TRUE(fMain->ShotSlots.empty());
     EXPECT_FALSE(QGuiApplication::overrideCursor());
 
-    for (const QString &name : Files()) QFile::remove(dir.filePath(name));
+    // A relative mask: the error names the file's absolute path.
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    SetParamText(Row::FileMask, QStringLiteral("missing/shot_*"));
     SetParamInt(Row::ShotCount, 1);
+    Shoot();
+    QDir::setCurrent(current);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Cannot write \"%1\"").arg(dir.filePath(QStringLiteral("missing/shot_x.bmp")))))
+        << errors[1].toStdString();
+
+    for (const QString &name : Files()) QFile::remove(dir.filePath(name));
     SetParamText(Row::DateTimeFormat, QStringLiteral("'A'"));   // quoted: legal
-    SetParamText(Row::FileMask, mask);
+    SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
     Shoot();
     EXPECT_EQ(Files(), QStringList{QStringLiteral("shot_A.bmp")});
     SetParamText(Row::DateTimeFormat, QStringLiteral("A"));   // an illegal format ends the run too
     Shoot();
-    EXPECT_EQ(errors.size(), 2);
-    EXPECT_EQ(errors[1], QStringLiteral("Illegal character in format string"));
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_EQ(errors[2], QStringLiteral("Illegal character in format string"));
 }
 
 TEST_F(SnapshotRun, ScreenshotAndQuit) {
