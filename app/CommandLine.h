@@ -20,10 +20,29 @@ struct CommandLineOptions {
     QString delimitersText;                 // the last "-delimiters="
     QString parametersText;                 // the last "-parameters="
     std::optional<int> recordSeconds;       // the last "-record=" (10 when no integer)
+    // Linux conventions beside the written options.
+    bool help = false;      // "--help" in any argument, or an argument "-h"
+    bool version = false;   // "--version" in any argument
+    bool noSave = false;    // "--no-save": the profile is not written at exit
+    // Interval shooting: the shot run every `intervalSeconds`, `runCount`
+    // times (0: until the program is closed), and the camera frames into one
+    // time-lapse file played at `timelapseFps` frames a second.
+    std::optional<double> intervalSeconds;   // the last "--interval="
+    int runCount = 0;                        // the last "--count="
+    std::optional<double> timelapseFps;      // the last "--timelapse="
+    // What cannot run as typed (a value that is no number, an option that
+    // needs another): the program says so and ends before anything else.
+    QStringList problems;
+
+    // Interval shooting was asked for.
+    bool IntervalRun() const { return intervalSeconds.has_value(); }
 
     // The screenshot-and-quit timer will be armed, or a recording of set
     // length made: the run ends by itself.
-    bool TimedRun() const { return screenshotDelayMs.value_or(0) >= 1 || recordSeconds.value_or(0) >= 1; }
+    // Interval shooting with a count ends by itself too.
+    bool TimedRun() const {
+        return screenshotDelayMs.value_or(0) >= 1 || recordSeconds.value_or(0) >= 1 || (IntervalRun() && runCount > 0);
+    }
     // A run that no person takes part in: a timed run, the device list or the
     // dump. Errors then go to standard error only.
     bool Unattended() const { return TimedRun() || listDevices || dumpLanguage; }
@@ -31,8 +50,9 @@ struct CommandLineOptions {
 
 CommandLineOptions ReadCommandLine(const QStringList &arguments);
 
-// `argument` without its first key.size() characters; empty when the argument
-// is no longer than the key.
+// What follows the first `key` in `argument` (found as the options are, in
+// the lower-cased argument), as typed: "--profile=x.ini" gives "x.ini" as
+// "-profile=x.ini" does. Empty when the key is not there or nothing follows.
 QString OptionValue(const QString &key, const QString &argument);
 
 // Splits `text` at `separator`, CR and LF. A ' or " opens a quoted stretch up to

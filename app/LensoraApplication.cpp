@@ -73,3 +73,27 @@ void RunGuarded(const std::function<void()> &handler) {
         LensoraApplication::ReportError(QStringLiteral("Unknown error"));
     }
 }
+
+namespace {
+QtMessageHandler qtHandler = nullptr;
+
+void FilterQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.contains(QLatin1String("propagateSizeHints")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (CurrentRunMode().unattended && type != QtFatalMsg) {
+        if (type == QtCriticalMsg) {
+            std::fprintf(stderr, "Lensora: %s\n", message.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+        return;
+    }
+    if (qtHandler != nullptr) {
+        qtHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    }
+}
+}  // namespace
+
+void InstallQtMessageFilter() { qtHandler = qInstallMessageHandler(FilterQtMessage); }

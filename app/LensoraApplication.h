@@ -31,6 +31,14 @@ public:
 
 // Runs `handler`, sending any exception it raises to the general error handler;
 // for code that runs outside an event (start-up) and for event handlers.
+// Keeps Qt's own messages off standard error where they tell the user
+// nothing: always the offscreen platform's "propagateSizeHints" and the
+// missing XDG_RUNTIME_DIR; in an unattended run every warning, so that
+// standard error holds the program's "Lensora: " lines only (Qt's critical
+// messages then come as such lines too). Call before the application object
+// is made.
+void InstallQtMessageFilter();
+
 void RunGuarded(const std::function<void()> &handler);
 
 // A slot that reports its own exceptions through the general error handler.

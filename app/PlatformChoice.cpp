@@ -20,6 +20,7 @@ PlatformChoice ChoosePlatform(const DisplayEnvironment &environment, const QStri
         return {QString::fromLatin1(platform), false};
     }
     if (!environment.waylandDisplay.isEmpty()) return {};
-    if (ReadCommandLine(arguments).Unattended()) return {QString::fromLatin1(kOffscreenPlatform), false};
+    const CommandLineOptions options = ReadCommandLine(arguments);
+    if (options.Unattended() || options.IntervalRun()) return {QString::fromLatin1(kOffscreenPlatform), false};
     return {QString(), true};
 }

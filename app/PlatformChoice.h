@@ -40,7 +40,7 @@ inline constexpr const char *kX11ThenWaylandPlatform = "xcb;wayland";
 // only there can the program place its windows and keep one above the
 // others. Native Wayland stays the fallback when there is a Wayland display.
 // Without a display, a run that no person takes part in (a timed run, the
-// device list, the dump; see CommandLineOptions::Unattended) goes to Qt's
-// offscreen platform; any other run has no display. An explicit
+// device list, the dump; see CommandLineOptions::Unattended), and interval
+// shooting, go to Qt's offscreen platform; any other run has no display. An explicit
 // QT_QPA_PLATFORM always wins. `arguments[0]` is the program itself.
 PlatformChoice ChoosePlatform(const DisplayEnvironment &environment, const QStringList &arguments);

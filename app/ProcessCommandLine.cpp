@@ -43,6 +43,7 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
     }
     if (options.screenshotDelayMs) fMain->ScreenshotDelay = *options.screenshotDelayMs;
     if (options.recordSeconds) fMain->RecordSeconds = *options.recordSeconds;
+    fMain->NoSave = options.noSave;
 
     QChar pairSeparator = u'&';
     QChar valueSeparator = u'=';

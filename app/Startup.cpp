@@ -1,12 +1,14 @@
 #include "app/Startup.h"
 
 #include "about/fAbout.h"
+#include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/CommandLine.h"
 #include "app/LensoraApplication.h"
 #include "app/PlatformChoice.h"
 #include "app/ProcessCommandLine.h"
 #include "app/RunMode.h"
+#include "app/Usage.h"
 #include "app/uMain.h"
 
 #include <cstdio>
@@ -22,10 +24,27 @@ QStringList ProgramArguments(int argc, char **argv) {
     return arguments;
 }
 
+// --help and --version, with or without a display; true when one was given.
+bool PrintedHelpOrVersion(const CommandLineOptions &options, int argc, char **argv) {
+    if (!options.help && !options.version) return false;
+    QCoreApplication::setApplicationName(QStringLiteral("Lensora"));
+    const QCoreApplication core(argc, argv);   // the executable's path, the user's folders
+    const QString text = options.help ? UsageText(DefaultProfileFileName()) : VersionText();
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return true;
+}
+
 }  // namespace
 
 int RunLensora(int argc, char **argv) {
     const QStringList arguments = ProgramArguments(argc, argv);
+    const CommandLineOptions options = ReadCommandLine(arguments);
+    if (PrintedHelpOrVersion(options, argc, argv)) return kExitSuccess;
+    if (!options.problems.isEmpty()) {
+        for (const QString &problem : options.problems)
+            std::fprintf(stderr, "Lensora: %s\n", problem.toLocal8Bit().constData());
+        return kExitFailed;
+    }
     const DisplayEnvironment environment = ProcessDisplayEnvironment();
     const PlatformChoice platform = ChoosePlatform(environment, arguments);
     if (platform.noDisplay) {
@@ -34,9 +53,12 @@ int RunLensora(int argc, char **argv) {
                    stderr);
         return kExitNoDisplay;
     }
-    const CommandLineOptions options = ReadCommandLine(arguments);
-    SetRunMode({options.Unattended(), platform.platform == QLatin1String(kOffscreenPlatform),
+    const bool headless = platform.platform == QLatin1String(kOffscreenPlatform);
+    // Interval shooting without a display runs until it is ended from outside.
+    SetRunMode({options.Unattended() || (options.IntervalRun() && headless), headless,
                 IsWaylandSession(environment)});
+    // Standard error holds the program's own lines.
+    InstallQtMessageFilter();
 
     // Qt gets none of the program's arguments: its name, and the platform
     // chosen above when there is one.

@@ -115,8 +115,9 @@ void TfMain::FormClose() {
     StopRecording();      // the file complete before the program ends
     RecordBounds();
     // A profile that cannot be written is reported, but never keeps the user
-    // from quitting (a timed snapshot run must end too).
-    RunGuarded([] { SaveProfile(QString()); });
+    // from quitting (a timed snapshot run must end too). A script's overrides
+    // may be meant for its own run only.
+    if (!NoSave) RunGuarded([] { SaveProfile(QString()); });
 }
 
 void TfMain::miExitClick() { close(); }

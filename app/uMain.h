@@ -127,6 +127,7 @@ public:
     QString ProfileFileName;
     int ScreenshotDelay = 0;
     int RecordSeconds = 0;   // -record=: a timed recording run when 1 or more
+    bool NoSave = false;     // --no-save: closing does not write the profile
 
     // ---- Lifecycle (app/uMain.cpp)
     void FormCreate();

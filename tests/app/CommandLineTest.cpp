@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 // A temporary folder stands for the executable's folder.
@@ -61,7 +63,7 @@ TEST_F(CommandLine, ProfileNames) {
     const Case cases[] = {
         {QStringLiteral("-PROFILE=Lab.ini"), Path(QStringLiteral("Lab.ini"))},   // key in any case, name as typed
         {QStringLiteral("-profile=lab.ini"), fallback},                         // names are case-sensitive here
-        {QStringLiteral("--profile=Lab.ini"), fallback},                        // value "=Lab.ini"
+        {QStringLiteral("--profile=Lab.ini"), Path(QStringLiteral("Lab.ini"))},   // the value follows the key
         {QStringLiteral("-profile=") + absolute, fallback},                     // joined to the folder
         {QStringLiteral("-profile=folder.ini"), fallback},                      // a folder is no profile
         {QStringLiteral("-profile=missing.ini"), fallback},
@@ -106,7 +108,7 @@ TEST_F(CommandLine, RecordLengths) {
     const Case cases[] = {
         {{QStringLiteral("-record=2")}, 2, true},
         {{QStringLiteral("-Record= $10")}, 16, true},
-        {{QStringLiteral("--record=5")}, 10, true},   // the value is the argument less the key's length: "=5"
+        {{QStringLiteral("--record=5")}, 5, true},   // the value follows the key wherever it stands
         {{QStringLiteral("-record=")}, 10, true},
         {{QStringLiteral("-record=abc")}, 10, true},
         {{QStringLiteral("-record=0")}, 0, false},
@@ -195,11 +197,104 @@ TEST_F(CommandLine, DeviceListEndsBeforeTheProfile) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // the dump, not the list
 }
 
-TEST(OptionValue, CutsTheKeyLength) {
-    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-PROFILE=Lab.ini")), QStringLiteral("Lab.ini"));
-    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("--profile=x.ini")), QStringLiteral("=x.ini"));
-    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-profile=")), QString());
-    EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QStringLiteral("-p")), QString());
+TEST(OptionValue, IsWhatFollowsTheKey) {
+    const struct {
+        const char *argument, *value;
+    } rows[] = {
+        {"-PROFILE=Lab.ini", "Lab.ini"},   // the key in any case, the value as typed
+        {"--profile=x.ini", "x.ini"},
+        {"---Profile=X.ini", "X.ini"},
+        {"-parameters=-profile=x", "x"},
+        {"-profile=a-profile=b", "a-profile=b"},   // after the first key
+        {"-profile=", ""},
+        {"-p", ""},
+        {"x.ini", ""},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(OptionValue(QStringLiteral("-profile="), QString::fromUtf8(row.argument)), QString::fromUtf8(row.value))
+            << row.argument;
+    }
+}
+
+// The written options with the two dashes of Linux programs mean what was
+// typed, and so do the new ones, in any case and with one dash too.
+TEST_F(CommandLine, DoubleDashOptions) {
+    WriteProfile(QStringLiteral("x.ini"));
+    Run({QStringLiteral("--profile=x.ini"), QStringLiteral("--screenshot=500"), QStringLiteral("--record=2"),
+         QStringLiteral("--delimiters=;:"), QStringLiteral("--parameters=3:50;11:1")});
+    EXPECT_EQ(fMain->ProfileFileName, Path(QStringLiteral("x.ini")));
+    EXPECT_EQ(fMain->ScreenshotDelay, 500);
+    EXPECT_EQ(fMain->Timer3.interval(), 500);
+    EXPECT_EQ(fMain->RecordSeconds, 2);
+    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
+    EXPECT_EQ(GetParamText(11), QStringLiteral("1"));
+    EXPECT_FALSE(fMain->NoSave);
+
+    struct Case {
+        QStringList arguments;
+        bool help, version, noSave;
+        std::optional<double> intervalSeconds;
+        int runCount;
+        std::optional<double> timelapseFps;
+        bool unattended;
+        const char *problem;   // the start of the first problem, or empty
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, false, {}, 0, {}, false, ""},
+        {{"-h"}, true, false, false, {}, 0, {}, false, ""},
+        {{"-H"}, true, false, false, {}, 0, {}, false, ""},
+        {{"-parameters=19=/tmp/-h"}, false, false, false, {}, 0, {}, false, ""},   // "-h" alone only
+        {{"--VERSION"}, false, true, false, {}, 0, {}, false, ""},
+        {{"--no-save"}, false, false, true, {}, 0, {}, false, ""},
+        {{"--interval=2.5"}, false, false, false, 2.5, 0, {}, false, ""},   // until closed: interactive
+        {{"-Interval= 1", "--count=$5"}, false, false, false, 1.0, 5, {}, true, ""},
+        {{"--interval=1", "--count=3", "--timelapse=25"}, false, false, false, 1.0, 3, 25.0, true, ""},
+        {{"--interval=1", "--count=1", "--count=0"}, false, false, false, 1.0, 0, {}, false, ""},   // the later wins
+        {{"--interval=abc"}, false, false, false, {}, 0, {}, false, "--interval=abc: the interval"},
+        {{"--interval=0"}, false, false, false, {}, 0, {}, false, "--interval=0: the interval"},
+        {{"--interval=1,5"}, false, false, false, {}, 0, {}, false, "--interval=1,5: the interval"},
+        {{"--interval=1", "--count=-1"}, false, false, false, {}, 0, {}, false, "--count=-1: the count"},
+        {{"--interval=1", "--count=x", "--count=2"}, false, false, false, 1.0, 2, {}, true, ""},
+        {{"--interval=1", "--timelapse=0"}, false, false, false, {}, 0, {}, false, "--timelapse=0: the frame"},
+        {{"--count=3"}, false, false, false, {}, 0, {}, false, "--count= and --timelapse= need --interval="},
+        {{"--timelapse=25"}, false, false, false, {}, 0, {}, false, "--count= and --timelapse= need --interval="},
+    };
+    for (const Case &c : cases) {
+        QStringList arguments = c.arguments;
+        arguments.prepend(Exe());
+        const CommandLineOptions options = ReadCommandLine(arguments);
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(options.help, c.help) << what;
+        EXPECT_EQ(options.version, c.version) << what;
+        EXPECT_EQ(options.noSave, c.noSave) << what;
+        EXPECT_EQ(options.intervalSeconds, c.intervalSeconds) << what;
+        EXPECT_EQ(options.runCount, c.runCount) << what;
+        EXPECT_EQ(options.timelapseFps, c.timelapseFps) << what;
+        EXPECT_EQ(options.Unattended(), c.unattended) << what;
+        EXPECT_EQ(options.problems.value(0).left(qstrlen(c.problem)), QString::fromUtf8(c.problem)) << what;
+    }
+}
+
+// With --no-save, closing leaves the profile as it was, byte for byte, and
+// the overrides stay with the run; without it they are saved.
+TEST_F(CommandLine, NoSaveLeavesTheProfileAsItWas) {
+    WriteProfile(QStringLiteral("Lensora.ini"));
+    QFile profile(Path(QStringLiteral("Lensora.ini")));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QByteArray before = profile.readAll();
+    profile.close();
+    for (const bool noSave : {true, false}) {
+        QStringList arguments{QStringLiteral("-parameters=3=50&20=6")};
+        if (noSave) arguments << QStringLiteral("--no-save");
+        Run(arguments);
+        EXPECT_EQ(fMain->NoSave, noSave);
+        fMain->FormClose();
+        ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+        const QByteArray after = profile.readAll();
+        profile.close();
+        EXPECT_EQ(after == before, noSave) << "--no-save " << noSave;
+        EXPECT_EQ(after.contains("ParameterItem21=6"), !noSave);
+    }
 }
 
 TEST(Overrides, SplittingAndApplying) {

@@ -479,6 +479,38 @@ wayland_no_portal)
     expect_shots 0
   done
   ;;
+help_and_version_without_display)
+  # Usage and version on standard output, exit 0, nothing else: no display
+  # needed, no window, no profile.
+  unset DISPLAY WAYLAND_DISPLAY
+  for option in --help -h; do
+    start_lensora "$option"
+    wait_for_exit 50
+    expect_exit 0
+    grep -q '^Usage: Lensora' "$work/stdout.log" || fail "$option: no usage: $(cat "$work/stdout.log")"
+    grep -q -- '--interval=SECONDS' "$work/stdout.log" || fail "$option: --interval= is not in the usage"
+    grep -qF "Default profile: $work/Lensora.ini" "$work/stdout.log" || fail "$option: no profile path"
+    [ ! -s "$work/stderr.log" ] || fail "$option: stderr: $(cat "$work/stderr.log")"
+  done
+  start_lensora --version
+  wait_for_exit 50
+  expect_exit 0
+  grep -qx 'Lensora [0-9][0-9.]*' "$work/stdout.log" || fail "version: $(cat "$work/stdout.log")"
+  [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
+  ;;
+burst_of_fifty)
+  # Fifty shots without a wait, named by a relative mask: fifty files of their
+  # own, each listed on standard output by its absolute path, and standard
+  # error clean (none of Qt's lines).
+  mkdir "$work/out"
+  cd "$work"
+  run_timed 1000 '-parameters=1=Virtual Camera 2&2=Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 320X240, 16 bits&11=1&14=0&15=0&19=out/b_*&20=50&21=0'
+  expect_exit 0
+  [ ! -s "$work/stderr.log" ] || fail "stderr: $(cat "$work/stderr.log")"
+  found=$(find "$work/out" -name 'b_*.bmp' | sort)
+  [ "$(echo "$found" | wc -l)" = 50 ] || fail "expected 50 shots, found $(echo "$found" | wc -l)"
+  [ "$(sort "$work/stdout.log")" = "$found" ] || fail "stdout does not list the shots: $(cat "$work/stdout.log")"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
