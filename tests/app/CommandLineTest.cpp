@@ -226,8 +226,8 @@ TEST_F(CommandLine, DoubleDashOptions) {
     EXPECT_EQ(fMain->ScreenshotDelay, 500);
     EXPECT_EQ(fMain->Timer3.interval(), 500);
     EXPECT_EQ(fMain->RecordSeconds, 2);
-    EXPECT_EQ(GetParamText(3), QStringLiteral("50"));
-    EXPECT_EQ(GetParamText(11), QStringLiteral("1"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("50"));
+    EXPECT_EQ(GetParamText(Row::AutoStart), QStringLiteral("1"));
     EXPECT_FALSE(fMain->NoSave);
 
     struct Case {
