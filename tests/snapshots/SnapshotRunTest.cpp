@@ -278,29 +278,29 @@ private:
     std::atomic<int> &conversions_;
 };
 
-// A burst of the camera's frame takes the frame as the camera hands it out:
-// one frame, converted once for all its shots, nothing made a frame again.
-TEST_F(SnapshotRun, ABurstOfOneFrameConvertsItOnce) {
+// A burst of a camera that hands out one frame only: the frame as the camera
+// hands it out, converted once, saved by the first shot only; the other
+// shots have no new picture, and say so.
+TEST_F(SnapshotRun, ABurstOfOneFrameSavesAndConvertsItOnce) {
     std::atomic<int> conversions{0};
     const VideoFrame frame(std::make_shared<CountingPixels>(conversions));
     fMain->CaptureGraph = std::make_unique<NullCaptureBackend>([frame] { return frame; });
     fMain->acScreenshot->setEnabled(true);   // as a started live view does
-    SetParamInt(15, 0);
-    SetParamInt(20, 3);
-    SetParamText(18, QStringLiteral("HHNNSSZZZ"));
-    // Events that take 2 ms keep the shots' stamps apart.
-    QTimer slowEvents;
-    AtEachEventPass(slowEvents, [] { QThread::msleep(2); });
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamInt(Row::ShotCount, 3);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
     for (const int buffered : {0, 1}) {
         SCOPED_TRACE(buffered);
-        SetParamInt(22, buffered);
-        SetParamText(19, dir.filePath(QStringLiteral("shot%1_*").arg(buffered)));
+        SetParamInt(Row::BufferShots, buffered);
+        SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot%1_*").arg(buffered)));
         conversions = 0;
         const QStringList before = Files();
         Shoot();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("No picture for 2 of 3 shots"))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith(QStringLiteral("the camera has sent no new picture."))) << errors[0].toStdString();
         const QStringList after = Files();
-        ASSERT_EQ(after.size(), before.size() + 3);
+        ASSERT_EQ(after.size(), before.size() + 1);
         EXPECT_EQ(Read(after.back()).pixel(10, 10), 0xff2080c0u);
         // The frame's picture was made by the first run already.
         EXPECT_EQ(conversions.load(), buffered ? 0 : 1);
