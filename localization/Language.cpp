@@ -92,6 +92,8 @@ QStringList BuildLanguageText(const QString &separator) {
     QStringList sections[kBuiltSections];
     sections[0] = FormSettings->mLStrings;
     sections[1] = FormSettings->LabelColumn();
+    // Parameter rows kept past the language's labels are no part of it.
+    while (sections[1].size() > FormSettings->Memo3.size() && sections[1].constLast().isEmpty()) sections[1].removeLast();
     int section = kFirstCaptionSection;
     for (QWidget *window : LocalizedWindows()) CollectDesignedCaptions(window, sections[section++ - 1]);
 

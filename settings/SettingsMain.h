@@ -111,8 +111,9 @@ public:
     QString Value(int row) const;
     // A write to a row the grid does not have changes nothing.
     void SetValue(int row, const QString &text);
-    // A language's labels: the grid gets one row per label, Memo3 and the
-    // label column take them.
+    // A language's labels: the grid gets one row per label (and keeps the
+    // parameter rows it has beyond them, unlabelled), Memo3 and the label
+    // column take them.
     void SetLabels(const QStringList &labels);
     // Hidden rows have height 0 and are hidden as the grid hides rows, so
     // that neither the keyboard nor an editor reaches them.

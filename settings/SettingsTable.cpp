@@ -1,6 +1,7 @@
 // The parameter table as the settings grid holds it: row numbers in column 0,
 // values in column 1, labels in column 2.
 
+#include "app/ParameterRows.h"
 #include "settings/SettingsGrid.h"
 #include "settings/SettingsMain.h"
 
@@ -62,9 +63,21 @@ void TFormSettings::SetValue(int row, const QString &text) {
 }
 
 void TFormSettings::SetLabels(const QStringList &labels) {
-    sg->setRowCount(static_cast<int>(labels.size()));
+    // Fewer labels than parameter rows leave those rows in place, unlabelled
+    // and so hidden: their values stay, the language file's path among them.
+    const int before = sg->rowCount();
+    const int rows = std::max(static_cast<int>(labels.size()), std::min(before, kParameterRowCount));
+    sg->setRowCount(rows);
+    // A row the grid gains has its number, and an empty value that the
+    // accessors read as the row's default.
+    for (int row = before; row < rows; ++row) {
+        sg->setItem(row, kNumberColumn, TextItem(QString::number(row), false));
+        sg->setItem(row, kValueColumn, TextItem(QString(), row > 0));
+    }
     Memo3 = labels;
     FillLabelColumn(Memo3);
+    for (int row = static_cast<int>(labels.size()); row < rows; ++row)
+        sg->setItem(row, kLabelColumn, TextItem(QString(), true));
     FitCommentColumn();
 }
 

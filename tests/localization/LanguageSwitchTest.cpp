@@ -142,8 +142,8 @@ TEST_F(Localization, LanguageFilesNeedExactly147Lines) {
 }
 
 TEST_F(Localization, LabelsDecideRowsAndVisibility) {
-    // Section 2 of 20 lines (section 5 takes the other 6 lines): the grid is
-    // cut to the header and rows 1..19.
+    // Section 2 of 20 lines (section 5 takes the other 6 lines): rows 20..25
+    // have no label and are hidden, and keep their values.
     QStringList text = English();
     const qsizetype section2 = 34;   // first label line
     for (int i = 0; i < 6; ++i) text.move(section2 + 20, text.size() - 2);
@@ -151,15 +151,45 @@ TEST_F(Localization, LabelsDecideRowsAndVisibility) {
     text[section2 + 16] = QStringLiteral("Borders");
     text[section2 + 17] = QStringLiteral(" ");
     ASSERT_EQ(ExtractSection(text, 2).size(), 20);
-    LoadLanguageFile(WriteFile(QStringLiteral("short.lng"), text));
-    EXPECT_EQ(FormSettings->sg->rowCount(), 20);
+    SetParamText(Row::ShotCount, QStringLiteral("7"));
+    const QString path = WriteFile(QStringLiteral("short.lng"), text);
+    LoadLanguageFile(path);
+    EXPECT_EQ(FormSettings->sg->rowCount(), 26);
     EXPECT_FALSE(RowHidden(16));
     EXPECT_FALSE(RowHidden(17));   // blanks are a label
+    for (int row = 20; row <= 25; ++row) EXPECT_TRUE(RowHidden(row)) << row;
+    EXPECT_EQ(GetParamText(Row::Language), path);
+    EXPECT_EQ(GetParamText(Row::ShotCount), QStringLiteral("7"));
 
     fMain->miSetEnglish->trigger();
     EXPECT_EQ(FormSettings->sg->rowCount(), 26);
     EXPECT_TRUE(RowHidden(16));
     EXPECT_TRUE(RowHidden(17));
+    QStringList expected = FormSettings->DefaultSettings;
+    expected[Row::ShotCount] = QStringLiteral("7");
+    expected[Row::Language] = QStringLiteral("Eng");
+    for (int row = 20; row <= 25; ++row) {
+        ASSERT_TRUE(FormSettings->sg->item(row, 0)) << row;
+        EXPECT_EQ(FormSettings->sg->item(row, 0)->text(), QString::number(row));
+        EXPECT_EQ(FormSettings->sg->item(row, 1)->text(), expected[row]) << row;
+    }
+    EXPECT_FALSE(RowHidden(Row::Id));   // labelled in English
+}
+
+// A value table shorter than the labels (a settings-only load of a short
+// profile) grows back with every row numbered and its value cell editable.
+TEST_F(Localization, RowsThatTheLabelsAddAreNumbered) {
+    FormSettings->FillValueColumn({QStringLiteral("VALUES"), QStringLiteral("cam"), QStringLiteral("fmt")});
+    SetLanguage(QStringLiteral("Eng"));
+    ASSERT_EQ(FormSettings->sg->rowCount(), 26);
+    for (int row = 0; row < 26; ++row) {
+        ASSERT_TRUE(FormSettings->sg->item(row, 0)) << row;
+        EXPECT_EQ(FormSettings->sg->item(row, 0)->text(), QString::number(row));
+        ASSERT_TRUE(FormSettings->sg->item(row, 1)) << row;
+        EXPECT_EQ(bool(FormSettings->sg->item(row, 1)->flags() & Qt::ItemIsEditable), row > 0) << row;
+    }
+    EXPECT_EQ(GetParamText(Row::Format), QStringLiteral("fmt"));
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), 320);   // an added row reads as its default
 }
 
 // What loading a text may change, to compare before and after.
@@ -205,7 +235,7 @@ TEST_F(Localization, ADumpFollowsTheAppliedTextsShape) {
     QStringList text = English();
     for (int i = 0; i < 6; ++i) text.move(34 + 20, text.size() - 2);
     LoadLanguageFile(WriteFile(QStringLiteral("short.lng"), text));
-    ASSERT_EQ(FormSettings->sg->rowCount(), 20);
+    ASSERT_EQ(FormSettings->Memo3.size(), 20);
     EXPECT_EQ(BuildLanguageText(kSeparatorLine.toString()), text);
 
     // Caption lines beyond the slots move the rest into section 5; the dump
