@@ -5,6 +5,7 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
+#include "app/uMain.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "localization/UnslottedCaptions.h"
@@ -149,6 +150,7 @@ void TfmAbout::keyPressEvent(QKeyEvent *event) {
         close();
         return;
     }
+    if (fMain && fMain->RunShortcutOf(event)) return;   // the text and OK left it unused
     QWidget::keyPressEvent(event);
 }
 

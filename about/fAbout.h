@@ -33,7 +33,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Escape hides the window, wherever its focus is.
+    // Escape hides the window, wherever its focus is; a key that the text and
+    // OK leave unused runs the main window's command of that key.
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

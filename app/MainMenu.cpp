@@ -6,6 +6,7 @@
 #include "app/LensoraApplication.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +36,19 @@ void SetActionCaptionAlone(QAction *action, const QString &caption) {
     captionAlone = true;
     action->setText(caption);
     captionAlone = false;
+}
+
+bool TfMain::RunShortcutOf(const QKeyEvent *event) {
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    QAction *match = nullptr;
+    for (QAction *action : actions()) {
+        if (!action->isEnabled() || !action->isVisible() || !action->shortcuts().contains(pressed)) continue;
+        if (match) return false;   // ambiguous: nothing runs, as with the window's own shortcuts
+        match = action;
+    }
+    if (!match) return false;
+    match->trigger();
+    return true;
 }
 
 void TfMain::CreateActions() {

@@ -18,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class VideoWindowWidget;
@@ -194,6 +195,12 @@ public:
     // The profile key of its own in the window's section.
     void SaveAlwaysOnTop(IniFile &ini) const;
     void RestoreAlwaysOnTop(const IniFile &ini);
+
+    // ---- Menus (app/MainMenu.cpp)
+    // Runs the enabled command whose shortcut is the pressed key, for a key
+    // that the settings or the about window left unused; false when there is
+    // none (or more than one).
+    bool RunShortcutOf(const QKeyEvent *event);
 
     // ---- Settings window (settings/)
     void acShowSettingsFormExecute();

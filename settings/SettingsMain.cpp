@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QMenu>
@@ -129,6 +130,11 @@ void TFormSettings::FormClose() {
 void TFormSettings::miCloseClick() {
     if (fMain) fMain->acShowSettingsForm->setChecked(false);
     hide();
+}
+
+void TFormSettings::keyPressEvent(QKeyEvent *event) {
+    if (fMain && fMain->RunShortcutOf(event)) return;
+    QMainWindow::keyPressEvent(event);
 }
 
 void TFormSettings::resizeEvent(QResizeEvent *event) {

@@ -130,6 +130,9 @@ protected:
     QString saveDialogFileName_;
 
     void resizeEvent(QResizeEvent *event) override;
+    // A key that the grid and the window's own commands leave unused runs
+    // the main window's command of that key.
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

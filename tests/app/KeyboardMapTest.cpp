@@ -8,6 +8,7 @@
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"
+#include "settings/SettingsGrid.h"
 #include "settings/SettingsMain.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +183,70 @@ TEST_F(KeyboardMap, EveryShortcutRunsItsCommandInEveryMenuMode) {
             EXPECT_EQ(closes.count - closesBefore, keys.key == Qt::Key_F10 ? 1 : 0) << keys.keys;
         }
         EXPECT_EQ(fMain->pm1->actions().isEmpty(), !p.takenByPopup) << "the commands moved: " << p.menuMode;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// The settings and the about window pass on the main window's keys that they
+// leave unused; the grid's and the text's own keys stay theirs.
+TEST_F(KeyboardMap, MainWindowKeysWorkFromTheSettingsAndAboutWindows) {
+    struct Case {
+        const char *where;
+        const char *keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool viewRunning;
+        QStringList ran;
+    };
+    const Case cases[] = {
+        {"settings", "F1", Qt::Key_F1, kNone, false, Ran("acAbout")},
+        {"settings", "F3", Qt::Key_F3, kNone, false, Ran("acShowSettingsForm")},
+        {"settings", "F4", Qt::Key_F4, kNone, false, Ran("miLoadProfile")},
+        {"settings", "F6", Qt::Key_F6, kNone, true, Ran("acScreenshot")},
+        {"settings", "F6 while stopped", Qt::Key_F6, kNone, false, {}},
+        {"settings", "Ctrl+F3", Qt::Key_F3, kCtrl, false, Ran("miSetEnglish")},
+        {"settings", "Ctrl+2", Qt::Key_2, kCtrl, false, Ran("miScale100")},
+        {"settings", "Ctrl+T", Qt::Key_T, kCtrl, false, Ran("miAlwaysOnTop")},
+        {"settings", "F10", Qt::Key_F10, kNone, false, Ran("miExit")},
+        // The grid's own: it edits the cell, moves in the grid.
+        {"settings", "F2", Qt::Key_F2, kNone, false, {}},
+        {"settings", "Home", Qt::Key_Home, kNone, false, {}},
+        {"settings", "Ctrl+Home", Qt::Key_Home, kCtrl, false, {}},
+        {"settings", "Ctrl+Left", Qt::Key_Left, kCtrl, false, {}},
+        {"about", "F1", Qt::Key_F1, kNone, false, Ran("acAbout")},
+        {"about", "F3", Qt::Key_F3, kNone, false, Ran("acShowSettingsForm")},
+        {"about", "F2", Qt::Key_F2, kNone, false, Ran("acStart")},
+        {"about", "Ctrl+F3", Qt::Key_F3, kCtrl, false, Ran("miSetEnglish")},
+        // The text's own: the cursor moves.
+        {"about", "Home", Qt::Key_Home, kNone, false, {}},
+        {"about", "Ctrl+End", Qt::Key_End, kCtrl, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.keys);
+        Prepare(c.viewRunning);
+        const bool settings = std::string(c.where) == "settings";
+        QWidget *window = settings ? static_cast<QWidget *>(FormSettings) : fmAbout;
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget *target = settings ? static_cast<QWidget *>(FormSettings->sg) : fmAbout->Memo1;
+        if (settings) FormSettings->sg->setCurrentCell(3, 1);
+        target->setFocus();
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        const QList<QAction *> actions = fMain->findChildren<QAction *>();
+        for (QAction *action : actions) spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+        const int closesBefore = closes.count;
+        QTest::keyClick(target, c.key, c.modifiers);
+        QStringList ran;
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            for (qsizetype n = spies[static_cast<size_t>(i)]->count(); n > 0; --n) ran << actions[i]->objectName();
+        ran.sort();
+        QStringList expected = c.ran;
+        expected.sort();
+        EXPECT_EQ(ran.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(closes.count - closesBefore, c.key == Qt::Key_F10 ? 1 : 0);
+        if (settings) static_cast<SettingsGrid *>(FormSettings->sg)->CommitEdit();   // F2 opened an editor
+        if (fMain->AlwaysOnTop()) fMain->SetAlwaysOnTop(false);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
