@@ -136,7 +136,9 @@ void LoadProfile(const QString &fileName, bool applyAll, const QString &paramete
     // (a camera that fails to start, say), but only after the column width and
     // the usage counters are read, so that the next save does not reset them.
     std::exception_ptr pendingError;
-    bool exists = QFileInfo(name).isFile();
+    // Anything there is read: what is no regular file (a FIFO, a device) is
+    // refused by the load, with the reason.
+    bool exists = QFileInfo::exists(name);
     std::optional<IniFile> ini;
     if (exists) {
         try {

@@ -5,10 +5,20 @@
 #include "base/TextUtil.h"
 #include "platform/AtomicFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +69,28 @@ void ForEachLine(const QString &text, Take take) {
 // The offset of `part`, a slice of `whole`, in `whole`.
 qsizetype OffsetIn(const QString &whole, QStringView part) { return part.data() - whole.constData(); }
 
+// When the program started: temporary files older than that are no save in
+// progress (of this program or of another one started since).
+const QDateTime kProgramStart = QDateTime::currentDateTimeUtc();
+
+// A kill between the naming of a save's temporary file and its rename leaves
+// "<name>.XXXXXX" beside the profile; the next save of that profile removes
+// those older than the program. Nothing else is touched, and a file that
+// cannot be removed stays.
+void RemoveLeftovers(const QString &path) {
+    const QFileInfo target(path);
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    const QFileInfoList candidates =
+        folder.entryInfoList({target.fileName() + QStringLiteral(".??????")},
+                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &file : candidates) {
+        if (temporary.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < kProgramStart)
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
 }  // namespace
 
 IniFile IniFile::Parse(const QByteArray &utf8) {
@@ -67,13 +99,31 @@ IniFile IniFile::Parse(const QByteArray &utf8) {
 }
 
 IniFile IniFile::Load(const QString &path) {
-    QFile file(path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw LensoraError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw LensoraError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    const auto fail = [&path](const QString &reason) {
+        throw LensoraError(QStringLiteral("Cannot read \"%1\": %2").arg(path, reason));
+    };
+    // Not blocking and not yet read: a FIFO would wait in open() for a writer
+    // forever, a device (a link to /dev/zero) would never end.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        fail(file.errorString());
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode)) fail(QStringLiteral("it is not a regular file"));
+    const QString tooLarge = QStringLiteral("it is larger than %1 MiB").arg(kMaxLoadBytes >> 20);
+    if (info.st_size > kMaxLoadBytes) fail(tooLarge);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Bounded again: the file may grow while it is read.
+    QByteArray bytes = file.read(kMaxLoadBytes + 1);
+    if (file.error() != QFileDevice::NoError) fail(file.errorString());
+    if (bytes.size() > kMaxLoadBytes) fail(tooLarge);
     auto [text, keptBytes] = DecodeText(bytes);
     bytes = QByteArray();   // a large file is not held twice while its lines are found
     return FromText(std::move(text), keptBytes);
@@ -163,7 +213,10 @@ QByteArray IniFile::Serialize() const {
     return bytes;
 }
 
-void IniFile::Save(const QString &path) const { WriteFileAtomically(path, Serialize()); }
+void IniFile::Save(const QString &path) const {
+    WriteFileAtomically(path, Serialize());
+    RemoveLeftovers(path);
+}
 
 std::optional<std::pair<size_t, size_t>> IniFile::SectionRange(const QString &section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {

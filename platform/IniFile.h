@@ -29,12 +29,17 @@ public:
     IniFile() = default;
 
     static IniFile Parse(const QByteArray &utf8);
-    // A missing file reads as an empty INI; a file that exists but cannot be
-    // read raises LensoraError.
+    // The largest file Load reads, far above any real profile.
+    static constexpr qsizetype kMaxLoadBytes = 16 << 20;
+    // A missing file reads as an empty INI. A file that exists but cannot be
+    // read, is no regular file (a FIFO, a device) or is larger than
+    // kMaxLoadBytes raises LensoraError, before anything is read from it.
     static IniFile Load(const QString &path);
 
     QByteArray Serialize() const;
     // Raises LensoraError naming the file and the reason when the write fails.
+    // A save that went through removes what interrupted saves of the same
+    // file left beside it (see AtomicFile.h) before the program started.
     void Save(const QString &path) const;
 
     std::optional<QString> Value(const QString &section, const QString &key) const;

@@ -1,5 +1,7 @@
-// Fault drills with inputs far larger than any real one: profiles and language
-// files of 100 MiB, a profile that claims 2147483647 parameters, a date-time
+// Fault drills with inputs far larger than any real one: profiles just below
+// the 16 MiB a profile may have and of 100 MiB, language files of 100 MiB,
+// profiles that are a FIFO or a device, a profile that claims 2147483647
+// parameters, a date-time
 // format and a file mask of 10,000 characters. Each must end with a clear
 // outcome in bounded time and memory, and the program must answer afterwards.
 // The big files are made in a temporary folder while the test runs; what each
@@ -11,6 +13,7 @@
 #include "app/ParamAccess.h"
 #include "app/Profiles.h"
 #include "app/uMain.h"
+#include "platform/IniFile.h"
 #include "drills/ResourceMeter.h"
 #include "localization/Language.h"
 #include "localization/LanguageText.h"
@@ -24,6 +27,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -42,6 +48,9 @@ constexpr bool kMemoryJudged = false;
 constexpr qint64 kBigBytes = 100 * kMiB;
 constexpr bool kMemoryJudged = true;
 #endif
+// The profiles that load: as large as the bound lets them be, with room for
+// the normal profile they are made from.
+constexpr qint64 kBigProfileBytes = std::min<qint64>(kBigBytes, IniFile::kMaxLoadBytes - kMiB);
 // Hangs are caught, speed is not judged: a step of a drill ends within this.
 constexpr double kStepSeconds = 30;
 
@@ -120,28 +129,30 @@ const QByteArray kOurHeader = "[TApplication.FormSettings]\r\n";
 const ProfileCase kProfileCases[] = {
     // Every lookup walks past them.
     {"short_lines_before_our_section",
-     [](QByteArray normal) { return "[Junk]\r\n" + NumberedLines("Key", "=value", kBigBytes) + normal; },
+     [](QByteArray normal) { return "[Junk]\r\n" + NumberedLines("Key", "=value", kBigProfileBytes) + normal; },
      QStringLiteral("55")},
     // Section and key names of our names' length cannot be told apart by
     // their length alone.
     {"sections_as_long_as_ours",
-     [](QByteArray normal) { return NumberedLines("[TApplication.Form", "]", kBigBytes) + normal; },
+     [](QByteArray normal) { return NumberedLines("[TApplication.Form", "]", kBigProfileBytes) + normal; },
      QStringLiteral("55")},
     {"unknown_keys_inside_our_section",
      [](QByteArray normal) {
-         return normal.replace(kOurHeader, kOurHeader + NumberedLines("ParameterX", "=1", kBigBytes));
+         return normal.replace(kOurHeader, kOurHeader + NumberedLines("ParameterX", "=1", kBigProfileBytes));
      },
      QStringLiteral("55")},
     // The largest count taken: one lookup per parameter.
     {"count_1000_after_short_lines",
      [](QByteArray normal) {
-         return "[Junk]\r\n" + NumberedLines("Key", "=value", kBigBytes) +
+         return "[Junk]\r\n" + NumberedLines("Key", "=value", kBigProfileBytes) +
                 normal.replace("ParameterCount=26", "ParameterCount=1000");
      },
      QStringLiteral("55")},
     // The ID row (ParameterItem26) holds it.
-    {"one_value_of_100_MiB",
-     [](QByteArray normal) { return normal.insert(normal.indexOf("ParameterItem26=") + 16, Repeated("x", kBigBytes)); },
+    {"one_value_as_long_as_the_bound_lets_it_be",
+     [](QByteArray normal) {
+         return normal.insert(normal.indexOf("ParameterItem26=") + 16, Repeated("x", kBigProfileBytes));
+     },
      QStringLiteral("55")},
     // Read as the largest count taken.
     {"count_2147483647",
@@ -149,11 +160,15 @@ const ProfileCase kProfileCases[] = {
      QStringLiteral("55")},
 };
 
+// A few times the file's size (its text is held as UTF-16, the file is read
+// again by each window's storage), plus what a load or save costs whatever the
+// size (it weighs at the sizes the bound on profiles leaves).
+qint64 ProfileMemoryBound(qint64 fileBytes) { return 8 * fileBytes + 16 * kMiB; }
+
 class HugeProfile : public BigInputDrill, public testing::WithParamInterface<ProfileCase> {};
 
 // The load reads what the program owns, the save keeps what it does not; both
-// in bounded time and in memory of a few times the file's size (its text is
-// held as UTF-16, the file is read again by each window's storage).
+// in bounded time and memory (ProfileMemoryBound).
 TEST_P(HugeProfile, LoadsAndSavesInBoundedTimeAndMemory) {
     const ProfileCase &c = GetParam();
     QStringList values = FormSettings->DefaultSettings;
@@ -177,14 +192,14 @@ TEST_P(HugeProfile, LoadsAndSavesInBoundedTimeAndMemory) {
     const ResourceMeter load;
     LoadProfile(path, true);
     Report(load, QStringLiteral("load of %1").arg(QString::fromLatin1(c.name)));
-    ExpectBounded(load, 8 * std::max(fileBytes, kMiB));
+    ExpectBounded(load, ProfileMemoryBound(fileBytes));
     EXPECT_EQ(GetParamText(Row::Scale), c.row3);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 
     const ResourceMeter save;
     SaveProfile(path);
     Report(save, QStringLiteral("save of %1").arg(QString::fromLatin1(c.name)));
-    ExpectBounded(save, 8 * std::max(fileBytes, kMiB));
+    ExpectBounded(save, ProfileMemoryBound(fileBytes));
     // What we do not own stays, ours is written anew: the size hardly
     // changes (the count becomes that of the grid, cut to the language's 26
     // labels when the profile was applied).
@@ -199,6 +214,65 @@ TEST_P(HugeProfile, LoadsAndSavesInBoundedTimeAndMemory) {
 
 INSTANTIATE_TEST_SUITE_P(BigInputDrill, HugeProfile, testing::ValuesIn(kProfileCases),
                          [](const testing::TestParamInfo<ProfileCase> &info) { return std::string(info.param.name); });
+
+// What a profile must not be: larger than the bound, a FIFO (its open() would
+// wait for a writer for ever, at the latest in the save on exit), a device (a
+// link to /dev/zero, read until memory runs out). The load reports it at once
+// and applies nothing of it; the save, which reads the file first, raises and
+// leaves it as it was; the program answers.
+TEST_F(BigInputDrill, AProfileTooLargeOrNoRegularFileIsRefusedAndNotReplaced) {
+    const QString normalPath = Path("normal.ini");
+    QStringList values = FormSettings->DefaultSettings;
+    values[3] = QStringLiteral("55");
+    FormSettings->FillValueColumn(values);
+    SaveProfile(normalPath);
+    const QByteArray normal = Read(normalPath);
+
+    const QString huge = Path("huge.ini");
+    Write(huge, QByteArray(normal).insert(normal.indexOf("ParameterItem26=") + 16, Repeated("x", kBigBytes)));
+    const QString fifo = Path("fifo.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = Path("zero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case {
+        const char *name;
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"larger than 16 MiB", huge, QStringLiteral("it is larger than 16 MiB")},
+        {"a FIFO", fifo, QStringLiteral("it is not a regular file")},
+        {"a link to /dev/zero", zero, QStringLiteral("it is not a regular file")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = QStringLiteral("Cannot read \"%1\": %2").arg(c.path, c.reason);
+        const QFileInfo before(c.path);
+        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+        errors.clear();
+        const ResourceMeter meter;
+        RunGuarded([&] { LoadProfile(c.path, true); });
+        Report(meter, QStringLiteral("load of a profile %1").arg(QString::fromLatin1(c.name)));
+        ExpectBounded(meter, 4 * kMiB);
+        EXPECT_EQ(errors, QStringList{error});
+        try {
+            SaveProfile(c.path);
+            ADD_FAILURE() << "saved over it";
+        } catch (const LensoraError &e) {
+            EXPECT_EQ(e.text().toStdString(), error.toStdString());
+        }
+        const QFileInfo after(c.path);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    }
+    EXPECT_EQ(Files().size(), 4) << Files().join(u'|').toStdString();   // nothing else was made
+
+    errors.clear();
+    LoadProfile(normalPath, true);
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("55"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
 
 // ---- Language files
 

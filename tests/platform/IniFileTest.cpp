@@ -1,10 +1,16 @@
 #include "base/LensoraError.h"
 #include "platform/IniFile.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +133,89 @@ TEST(IniFile, SavesWholeOrNotAtAll) {
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(IniFile::Load(path).Value(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("v"));
     }
+}
+
+// Only regular files are read, and only up to the bound: a FIFO would block
+// the open() for ever, a device (a link to /dev/zero) would be read until
+// memory runs out. Each is refused at once, with the reason.
+TEST(IniFile, ReadsOnlyRegularFilesUpToTheBound) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const auto sized = [&](const char *name, qint64 bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[S]\r\nk=v\r\n");
+        file.resize(bytes);   // the rest reads as NUL bytes: junk lines
+        return path;
+    };
+    const QString largest = sized("largest.ini", IniFile::kMaxLoadBytes);
+    const QString larger = sized("larger.ini", IniFile::kMaxLoadBytes + 1);
+
+    struct Row {
+        QString path;
+        QString reason;   // empty: loads
+    };
+    const Row rows[] = {
+        {fifo, QStringLiteral("it is not a regular file")},
+        {zero, QStringLiteral("it is not a regular file")},
+        {folder, QStringLiteral("it is not a regular file")},
+        {larger, QStringLiteral("it is larger than 16 MiB")},
+        {largest, QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        if (row.reason.isEmpty()) {
+            EXPECT_EQ(IniFile::Load(row.path).Value(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("v"));
+            continue;
+        }
+        try {
+            IniFile::Load(row.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const LensoraError &e) {
+            EXPECT_EQ(e.text().toStdString(),
+                      QStringLiteral("Cannot read \"%1\": %2").arg(row.path, row.reason).toStdString());
+        }
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+// A save removes the temporary files that interrupted saves of the same
+// profile left before the program started, and nothing else.
+TEST(IniFile, ASaveRemovesItsOwnLeftoversFromBeforeTheStart) {
+    QTemporaryDir dir;
+    const auto make = [&](const char *name, bool old) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[S]\r\n");
+        file.flush();   // before the time is set: a later write would set it again
+        if (old) {
+            EXPECT_TRUE(
+                file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+    };
+    make("p.ini.Ab12Cd", true);    // a leftover: goes
+    make("p.ini.x9Y8z7", true);    // another one
+    make("p.ini.New123", false);   // newer than the program: a save in progress, stays
+    make("p.ini.bak", true);       // not a temporary name
+    make("p.ini.Ab12Cde", true);
+    make("q.ini.Ab12Cd", true);    // another profile's
+    make("P.INI.Ab12Cd", true);
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("q.ini.Ab12Cd")), dir.filePath(QStringLiteral("p.ini.Link12"))));
+    IniFile ini;
+    ini.SetValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    ini.Save(dir.filePath(QStringLiteral("p.ini")));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_EQ(left.join(u' ').toStdString(),
+              "P.INI.Ab12Cd p.ini p.ini.Ab12Cde p.ini.Link12 p.ini.New123 p.ini.bak q.ini.Ab12Cd");
 }
 
 }  // namespace
