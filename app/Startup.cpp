@@ -11,6 +11,8 @@
 #include "app/Usage.h"
 #include "app/uMain.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <vector>
 
@@ -74,6 +76,8 @@ int RunLensora(int argc, char **argv) {
     qtArguments.push_back(nullptr);
 
     QCoreApplication::setApplicationName(QStringLiteral("Lensora"));
+    // Wayland compositors match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.brightmoor.lensora"));
     LensoraApplication app(qtArgumentCount, qtArguments.data());
 
     CreateWindows();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs an already built tree into a temporary folder and checks the files,
-# builds the Debian package and checks its fields; as root it also installs the
+# Installs an already built tree into a temporary folder and checks the files
+# (the desktop and AppStream entries through their validators), builds the
+# Debian package and checks its fields and lintian's verdict; as root it also installs the
 # package, runs the installed program under its own Xvfb with a HOME of its
 # own, and removes the package again.
 # Usage: install_and_package.sh <build folder>
@@ -22,6 +23,11 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; }
+# CI installs every checker (install-deps.sh --all): there a missing one fails.
+missing_tool() {
+  [ "${CI:-}" = true ] && fail "$1 is not installed"
+  skip "$1 is not installed"
+}
 
 icon_sizes="16 22 24 32 48 64 128 256"
 
@@ -31,9 +37,16 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1
   fail "cmake --install: $(cat "$work/install.log")"
 
 [ -x "$root/usr/bin/Lensora" ] || fail "no executable usr/bin/Lensora"
-desktop="$root/usr/share/applications/lensora.desktop"
+# One convention: the program's own name for the executable and its manual
+# page, the lower-case name for the package, one reverse-DNS id for the
+# desktop and AppStream entries.
+binary=Lensora
+package_name=lensora
+app_id=example.brightmoor.lensora
+desktop="$root/usr/share/applications/$app_id.desktop"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 [ -f "$desktop" ] || fail "no desktop entry"
-grep -qx 'Exec=Lensora' "$desktop" || fail "the desktop entry does not start Lensora"
+grep -qx "Exec=$binary" "$desktop" || fail "the desktop entry does not start $binary"
 grep -qx 'Icon=lensora' "$desktop" || fail "the desktop entry does not name the icon lensora"
 for size in $icon_sizes; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/lensora.png"
@@ -44,7 +57,7 @@ for size in $icon_sizes; do
     awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
   [ "$width $height" = "$size $size" ] || fail "${size}x${size} icon is ${width}x${height}"
 done
-man_page="$root/usr/share/man/man1/Lensora.1.gz"
+man_page="$root/usr/share/man/man1/$binary.1.gz"
 [ -f "$man_page" ] || fail "no manual page"
 if [ -n "$(find "$root" -name '*lensoratestcams*')" ]; then
   fail "the virtual-camera plugin was installed by default"
@@ -53,8 +66,27 @@ fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
 else
-  skip "desktop-file-validate is not installed (Debian package desktop-file-utils)"
+  missing_tool "desktop-file-validate (Debian package desktop-file-utils)"
 fi
+
+[ -f "$metainfo" ] || fail "no AppStream entry $metainfo"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+for expected in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    "<binary>$binary</binary>" "<release version=\"$version\"" "<content_rating type=\"oars-1.1\">" \
+    "<icon type=\"stock\">lensora</icon>"; do
+  grep -qF -- "$expected" "$metainfo" || fail "the AppStream entry lacks $expected"
+done
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$work/appstream.log")"
+else
+  missing_tool "appstreamcli (Debian package appstream)"
+fi
+for doc in copyright changelog.gz; do
+  [ -s "$root/usr/share/doc/$package_name/$doc" ] || fail "no usr/share/doc/$package_name/$doc"
+done
+zcat "$root/usr/share/doc/$package_name/changelog.gz" | head -n 1 | grep -qF "$package_name ($version)" ||
+  fail "the changelog does not start with $package_name ($version)"
 
 if command -v groff >/dev/null; then
   warnings=$(zcat "$man_page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff: $warnings"
@@ -85,8 +117,8 @@ fi
 # --- cpack -G DEB ----------------------------------------------------------
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
-debs=("$work"/package/lensora_*.deb)
-[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single lensora_*.deb: $(ls "$work/package")"
+debs=("$work"/package/${package_name}_*.deb)
+[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single ${package_name}_*.deb: $(ls "$work/package")"
 deb=${debs[0]}
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -99,10 +131,20 @@ done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/Lensora ./usr/share/applications/lensora.desktop ./usr/share/man/man1/Lensora.1.gz \
-    ./usr/share/icons/hicolor/48x48/apps/lensora.png; do
+[ "$(field Package)" = "$package_name" ] || fail "the package is named $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version), not $version"
+for file in ./usr/bin/$binary ./usr/share/applications/$app_id.desktop ./usr/share/man/man1/$binary.1.gz \
+    ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/doc/$package_name/copyright \
+    ./usr/share/doc/$package_name/changelog.gz ./usr/share/icons/hicolor/48x48/apps/lensora.png; do
   grep -qE " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
+# No error and no warning (the README's packaging section says why the
+# remaining notes stay).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+else
+  missing_tool "lintian"
+fi
 if grep -q lensoratestcams <<<"$contents"; then fail "the package holds the virtual-camera plugin"; fi
 
 # --- dpkg -i, the installed program, dpkg -r --------------------------------
@@ -178,8 +220,8 @@ dpkg -r lensora >"$work/dpkg-r.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg-r.l
 installed_package=
 status=$(dpkg-query -W -f='${db:Status-Status}' lensora 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = not-installed ] || fail "after dpkg -r the package is $status"
-for file in /usr/bin/Lensora /usr/share/applications/lensora.desktop /usr/share/man/man1/Lensora.1.gz \
-    /usr/share/icons/hicolor/48x48/apps/lensora.png; do
+for file in /usr/bin/$binary /usr/share/applications/$app_id.desktop /usr/share/man/man1/$binary.1.gz \
+    /usr/share/metainfo/$app_id.metainfo.xml /usr/share/icons/hicolor/48x48/apps/lensora.png; do
   [ ! -e "$file" ] || fail "dpkg -r left $file"
 done
 echo "PASS: install_and_package"
