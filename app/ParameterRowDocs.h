@@ -9,9 +9,10 @@
 #include <array>
 
 struct ParameterRowDoc {
+    int row;   // Row::...
     const char *meaning;
     const char *values;
 };
 
-// Indexed like kParameterRows; row 0, the header, is documented by none.
-extern const std::array<ParameterRowDoc, kParameterRowCount> kParameterRowDocs;
+// Rows 1..25 in order; row 0, the header, is documented by none.
+extern const std::array<ParameterRowDoc, kParameterRowCount - 1> kParameterRowDocs;

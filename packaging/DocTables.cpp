@@ -82,8 +82,8 @@ QString DefaultText(int row) {
 QString MarkdownParameterRows() {
     QStringList lines = {QStringLiteral("| Row | Profile key | Meaning | Default | Values |"),
                          QStringLiteral("|---|---|---|---|---|")};
-    for (int row = 1; row < kParameterRowCount; ++row) {
-        const ParameterRowDoc &doc = kParameterRowDocs[row];
+    for (const ParameterRowDoc &doc : kParameterRowDocs) {
+        const int row = doc.row;
         lines << QStringLiteral("| %1 | `ParameterItem%2` | %3 | %4 | %5 |")
                      .arg(row)
                      .arg(row + 1)
@@ -139,8 +139,8 @@ QString Roff(const QString &text) {
 
 QString RoffParameterRows() {
     QStringList lines;
-    for (int row = 1; row < kParameterRowCount; ++row) {
-        const ParameterRowDoc &doc = kParameterRowDocs[row];
+    for (const ParameterRowDoc &doc : kParameterRowDocs) {
+        const int row = doc.row;
         lines << QStringLiteral(".TP") << QStringLiteral("\\fB%1\\fR (\\fBParameterItem%2\\fR), default %3")
                                               .arg(row)
                                               .arg(row + 1)

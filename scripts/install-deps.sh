@@ -14,6 +14,7 @@ run_packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   libcurl4-openssl-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libyuv-dev
+  fonts-dejavu-core
 )
 # The rest: test frameworks, X and Wayland servers for the end-to-end cases,
 # the sanitizer and fuzz toolchain, the package and metadata checkers, the
@@ -21,7 +22,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gstreamer1.0-tools gstreamer1.0-libav gstreamer1.0-plugins-base-apps gstreamer1.0-x
-  xvfb xauth xdotool x11-utils x11-xkb-utils openbox fonts-dejavu-core
+  xvfb xauth xdotool x11-utils x11-xkb-utils openbox
   clang libclang-rt-14-dev dpkg-dev fakeroot file desktop-file-utils appstream lintian man-db gdb
   pipewire wireplumber gstreamer1.0-pipewire dbus-daemon
   weston xwayland qt6-wayland
