@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <utility>
+
 TfMain::TfMain(QWidget *parent)
     : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width"), DefaultProfileFileName) {
     setObjectName(QStringLiteral("fMain"));
@@ -99,6 +101,7 @@ void TfMain::FormShow() {
     if (ScreenshotDelay >= 1) Timer3.start();
     // After the window is painted, with the live view that the profile started.
     if (RecordSeconds >= 1) QTimer::singleShot(0, this, Guarded(this, &TfMain::StartRecordRun));
+    if (std::exchange(startWhenShown_, false)) QTimer::singleShot(0, this, Guarded(this, &TfMain::acStartExecute));
 }
 
 void TfMain::closeEvent(QCloseEvent *event) {
@@ -113,6 +116,9 @@ void TfMain::FormClose() {
     Recording.CancelTimedRun();   // closing already
     StopShotRun();                // a burst going on takes no more shots
     StopRecording();      // the file complete before the program ends
+    // A camera still opening is left: nothing may wait for it once the
+    // window is gone.
+    if (CaptureGraph) CaptureGraph->Stop();
     RecordBounds();
     // A profile that cannot be written is reported, but never keeps the user
     // from quitting (a timed snapshot run must end too). A script's overrides

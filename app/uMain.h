@@ -275,6 +275,9 @@ private:
     void RecordingStarted();
     void RecordingEnded();
     bool timer3Armed_ = false;
+    // The auto start of an interactive start-up, run once the window shows
+    // (the window answers while the camera opens).
+    bool startWhenShown_ = false;
 };
 
 // Sets an action's caption while the menu items bound to it keep theirs (a

@@ -3,6 +3,7 @@
 
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
+#include "app/RunMode.h"
 #include "app/Saturating.h"
 #include "app/uMain.h"
 #include "base/IntegerSyntax.h"
@@ -212,7 +213,11 @@ void TfMain::ApplyParameters() {
     miDisplayFormBorders->setChecked(GetParamInt(Row::Borders) == 1);
     SetBorder(miDisplayFormBorders->isChecked());
     PlaceVideo(SourceWidth, SourceHeight, ScalePercent);
-    if (GetParamInt(Row::AutoStart) == 1) acStartExecute();
+    // Before the window first shows, an interactive run starts the camera
+    // once it does; a scripted run has it started before, as its timers
+    // expect.
+    startWhenShown_ = GetParamInt(Row::AutoStart) == 1 && !timer3Armed_ && !CurrentRunMode().unattended;
+    if (GetParamInt(Row::AutoStart) == 1 && !startWhenShown_) acStartExecute();
     MenuMode = GetParamInt(Row::MenuMode);
     miMainMenu->menuAction()->setVisible(MenuMode == 1 || MenuMode == 3);
     if (miMainMenu->actions().isEmpty()) MoveMenuItems(pm1, miMainMenu);

@@ -74,14 +74,26 @@ void TfMain::acStartExecute() {
         }
     }
     VideoWindow->SetFlipMode(FlipMode);   // flipped in the display only
-    // A device that cannot be opened raises here: the view then reads
-    // "Stop" and the next press returns to the stopped state.
-    CaptureGraph->Start(VideoSourceDevice, formatIndex);
-
+    // While the camera opens the window answers, and F2 stops the start; the
+    // device list stays as the start read it, and the view shows it waits.
     acRefresh->setEnabled(false);
+    miVideo->menuAction()->setEnabled(false);
+    VideoBox->setCursor(Qt::BusyCursor);
+    try {
+        // A device that cannot be opened raises here: the view then reads
+        // "Stop" and the next press returns to the stopped state.
+        CaptureGraph->Start(VideoSourceDevice, formatIndex);
+    } catch (...) {
+        VideoBox->unsetCursor();
+        acRefresh->setEnabled(true);
+        miVideo->menuAction()->setEnabled(true);
+        throw;
+    }
+    VideoBox->unsetCursor();
+    if (!CaptureGraph->IsRunning()) return;   // stopped while it started
+
     acScreenshot->setEnabled(true);
     acRecord->setEnabled(true);
-    miVideo->menuAction()->setEnabled(false);
 }
 
 void TfMain::StopVideo() {

@@ -89,7 +89,8 @@ public:
     // Re-reads the system's video input devices, without opening any of them:
     // the formats are those the system reports for each device that can be
     // shown; a device with none is not listed. A running
-    // stream goes on; device indexes given later refer to this reading.
+    // stream goes on; device indexes given later refer to this reading. Not
+    // to be called while a Start is awaited (from an event it handles).
     // Throws LensoraError when the system cannot list its devices.
     virtual void RefreshDevices() = 0;
 
@@ -102,8 +103,10 @@ public:
     // DefaultFormatIndex) and
     // runs the stream. A running stream is stopped first. Returns once the
     // device is open; frames follow through the frame handler. The device's
-    // start runs off the GUI thread; waiting events (no input) are handled
-    // while it lasts, at most 5 s.
+    // start runs off the GUI thread; every event, input included, is handled
+    // while it lasts, at most 5 s. A Stop or Start called from one of them
+    // ends the wait at once: this Start then returns without a stream of its
+    // own (stopped, or running the other Start's stream).
     // Throws LensoraError, and leaves the back end stopped, when no device is
     // chosen (index outside the list), the format does not exist, the device
     // went away since the list was read, it cannot be opened, or it did not
@@ -113,8 +116,9 @@ public:
 
     // Stops the stream and releases the device; frames and errors of the old
     // stream that have not been delivered yet are dropped. A recording is
-    // stopped first as by StopRecording. Nothing happens when stopped. Never
-    // throws.
+    // stopped first as by StopRecording. A start still awaited (Stop called
+    // from an event that Start handles) ends at once. Nothing happens when
+    // stopped. Never throws.
     virtual void Stop() = 0;
 
     virtual bool IsRunning() const = 0;

@@ -503,4 +503,38 @@ TEST_F(VirtualCameras, AStartThatHangsGivesUpAndKeepsTheWindowAnswering) {
     EXPECT_TRUE(backend.errors.isEmpty()) << backend.errors.join('\n').toStdString();
 }
 
+// A Stop or a Start from an event handled while a camera hangs in its start
+// (F2, another camera chosen) ends the wait at once: the hanging start
+// returns without an error and without a stream, and the other start's
+// stream is the one that runs.
+TEST_F(VirtualCameras, AStopOrStartDuringAHangingStartEndsItsWaitAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(ListCameras("hanging"));
+    const int hanging = backend.IndexOf(QStringLiteral("Hanging Camera"));
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "Start of another camera" : "Stop");
+        QTimer during;   // gone with the case, fired or not
+        during.setSingleShot(true);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (other) {
+                backend->Start(camera1, 0);
+            } else {
+                backend->Stop();
+            }
+        });
+        during.start(200);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_NO_THROW(backend->Start(hanging, 0));
+        EXPECT_LT(elapsed.elapsed(), 2500) << "the wait went on after it was ended";
+        EXPECT_EQ(backend->IsRunning(), other);
+        if (other) {
+            EXPECT_TRUE(backend.WaitForNextFrame());
+            EXPECT_EQ(backend.lastFrame.size(), QSize(640, 480));
+        }
+        backend->Stop();
+        DrainEvents();
+        EXPECT_TRUE(backend.errors.isEmpty()) << backend.errors.join('\n').toStdString();
+    }
+}
+
 }  // namespace

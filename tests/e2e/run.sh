@@ -254,6 +254,26 @@ popup_shortcuts)
   [ "$(profile_value ParameterItem4)" = 120 ] || fail "row 3 is $(profile_value ParameterItem4), not 120"
   [ "$(profile_value ParameterItem6)" = 21 ] || fail "row 5 is $(profile_value ParameterItem6), not 21"
   ;;
+hanging_camera_answers)
+  # A camera that takes 8 s to (fail to) open, started with the window: the
+  # window shows at once and takes keys while the camera opens (a scale
+  # step), F2 stops the start, F10 quits. Keys held back until the start's
+  # 5-s bound would leave its message waiting.
+  export LENSORA_TESTCAMS=hanging
+  launched_at=$(now)
+  start_lensora '-parameters=1=Hanging Camera&3=100&11=1'
+  wait_for_window
+  over_since "$launched_at" 4000 && fail "the window waited for the camera"
+  pressed_at=$(now)
+  press "$window" ctrl+6
+  press "$window" F2
+  press "$window" F10
+  wait_for_exit 40
+  over_since "$pressed_at" 3500 && fail "the keys waited for the start"
+  expect_exit 0
+  [ "$(profile_value ParameterItem4)" = 110 ] || fail "row 3 is $(profile_value ParameterItem4), not 110"
+  grep -q 'Lensora: ' "$work/stderr.log" && fail "errors: $(cat "$work/stderr.log")"
+  ;;
 timed_broken_camera)
   # The camera fails in the auto-start: no box waits, the timer still fires,
   # and the run ends as failed.

@@ -11,8 +11,10 @@
 #include "video/VideoWindow.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -344,6 +346,49 @@ TEST_F(DeviceList, FailingCamerasEndStoppedWithOneError) {
     Press(fMain->acStart);
     EXPECT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }));
     EXPECT_EQ(errors.size(), 1);
+}
+
+// A camera that does not answer: the window does meanwhile and shows that
+// it waits, F2 stops the start at once, and left alone the start ends at its
+// bound with its message, the view as after any failed start.
+TEST_F(DeviceList, AHangingStartKeepsTheWindowAnsweringAndF2StopsIt) {
+    AttachExtraCameras("hanging");
+    SetParamText(Row::Device, QStringLiteral("Hanging Camera"));
+    fMain->acRefreshExecute();
+    fMain->ApplyParameters();
+    Qt::CursorShape whileStarting = Qt::ArrowCursor;
+    bool refreshWhileStarting = true;
+    QTimer during;   // gone with the test, fired or not
+    during.setSingleShot(true);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        whileStarting = fMain->VideoBox->cursor().shape();
+        refreshWhileStarting = fMain->acRefresh->isEnabled();
+        Press(fMain->acStart);   // F2
+    });
+    during.start(300);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Press(fMain->acStart);
+    EXPECT_LT(elapsed.elapsed(), 2500) << "the start went on after F2";
+    EXPECT_EQ(whileStarting, Qt::BusyCursor);
+    EXPECT_FALSE(refreshWhileStarting) << "the device list could change under the start";
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+    EXPECT_TRUE(fMain->acRefresh->isEnabled());
+    EXPECT_TRUE(fMain->miVideo->menuAction()->isEnabled());
+    EXPECT_EQ(fMain->VideoBox->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
+    DrainEvents();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+
+    Press(fMain->acStart);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("The camera \"Hanging Camera\" did not start.")});
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+    EXPECT_TRUE(fMain->acRefresh->isEnabled());
+    EXPECT_EQ(fMain->VideoBox->cursor().shape(), Qt::ArrowCursor);
+    Press(fMain->acStart);
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
 }
 
 // Cameras shaped like real hardware, at the window.

@@ -86,8 +86,9 @@ public:
         const int chosen = formatIndex < 0 ? DefaultFormatIndex(device.formats) : formatIndex;
         stream->Build(source.device.get(), source.choices[static_cast<size_t>(chosen)]);
         if (displaySize_) stream->SetDisplaySize(*displaySize_);
-        RunWithinBound(stream);
+        if (!RunWithinBound(stream)) return;   // stopped while it started
         stream_ = std::move(stream);
+        if (displaySize_) stream_->SetDisplaySize(*displaySize_);   // as the window is now
         streamGeneration_ = generation;
         stallCheck_.start();
         devices_.Watch();
@@ -96,6 +97,7 @@ public:
     }
 
     void Stop() override {
+        if (starting_) starting_->Cancel();
         stallCheck_.stop();
         StopRecording();
         stream_.reset();
@@ -133,22 +135,31 @@ public:
     }
 
 private:
-    // Sets the stream's pipeline to PLAYING off the GUI thread (BoundedStart).
-    // Throws LensoraError when the device refuses, or does not answer within
-    // the bound: the stream is then given up (its thread ends it when the
-    // source lets go).
-    void RunWithinBound(std::unique_ptr<GstCaptureStream> &stream) {
+    // Sets the stream's pipeline to PLAYING off the GUI thread (BoundedStart),
+    // handling every event meanwhile. False when a Stop (or another Start)
+    // came from one of them: the stream is then given up. Throws LensoraError
+    // when the device refuses, or does not answer within the bound: the
+    // stream is given up too (its thread ends it when the source lets go).
+    bool RunWithinBound(std::unique_ptr<GstCaptureStream> &stream) {
         GstRef<GstElement> pipeline(stream->Pipeline(), RefMode::AddRef);
         const QString name = stream->DeviceName();
-        const BoundedStart::Outcome outcome = BoundedStart::Run(
+        const auto start = std::make_shared<BoundedStart>();
+        starting_ = start;
+        const BoundedStart::Outcome outcome = start->Run(
             [pipeline] { return gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE; },
             [&stream]() -> std::function<void()> {
                 stream->CutLinks();
                 return [givenUp = std::shared_ptr<GstCaptureStream>(std::move(stream))]() mutable { givenUp.reset(); };
             },
             kStartTimeoutMs);
-        if (outcome == BoundedStart::Outcome::GaveUp) throw LensoraError(DidNotStartText(name));
-        if (outcome == BoundedStart::Outcome::Failed) throw LensoraError(stream->StartFailureText());
+        if (starting_ == start) starting_.reset();   // a Start from an event made one of its own
+        switch (outcome) {
+        case BoundedStart::Outcome::Started: return true;
+        case BoundedStart::Outcome::Cancelled: return false;
+        case BoundedStart::Outcome::TimedOut: throw LensoraError(DidNotStartText(name));
+        case BoundedStart::Outcome::Failed: break;
+        }
+        throw LensoraError(stream->StartFailureText());
     }
 
     void DeviceGone(const QString &identity) {
@@ -204,6 +215,7 @@ private:
     quint64 streamGeneration_ = 0;       // of stream_
     quint64 recordingCount_ = 0;         // recordings started so far
     RecordingHandlers recordingHandlers_;  // of the recording that runs
+    std::shared_ptr<BoundedStart> starting_;   // while a start is awaited
     std::unique_ptr<GstCaptureStream> stream_;
 };
 
