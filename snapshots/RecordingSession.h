@@ -50,6 +50,8 @@ public:
     bool TimedRun() const { return timedRun_; }
     // Until the first frame, the run's timer bounds the wait for it.
     void AwaitFirstFrame(int timeoutMs);
+    // What is left of the run's length or of that wait; -1 when neither runs.
+    int RunTimeLeftMs() const { return runTimer_.remainingTime(); }
 
 signals:
     // Each second while recording, with Title().

@@ -106,7 +106,9 @@ TEST_F(CommandLine, RecordLengths) {
         bool unattended;
     };
     const Case cases[] = {
+        {{QStringLiteral("-record=1")}, 1, true},   // the shortest timed run
         {{QStringLiteral("-record=2")}, 2, true},
+        {{QStringLiteral("-record=3000000")}, 3000000, true},   // longer than a timer counts in milliseconds
         {{QStringLiteral("-Record= $10")}, 16, true},
         {{QStringLiteral("--record=5")}, 5, true},   // the value follows the key wherever it stands
         {{QStringLiteral("-record=")}, 10, true},

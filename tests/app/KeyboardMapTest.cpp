@@ -69,6 +69,8 @@ const std::vector<Shortcut> &Shortcuts() {
         {"F5 while running", Qt::Key_F5, kNone, true, {}},   // disabled
         {"F6", Qt::Key_F6, kNone, true, Ran("acScreenshot")},
         {"F6 while stopped", Qt::Key_F6, kNone, false, {}},   // disabled
+        {"F7", Qt::Key_F7, kNone, true, Ran("acRecord")},
+        {"F7 while stopped", Qt::Key_F7, kNone, false, {}},   // disabled
         {"Ctrl+0", Qt::Key_0, kCtrl, false, Ran("miScale00")},
         {"Ctrl+1", Qt::Key_1, kCtrl, false, Ran("miScale50")},
         {"Ctrl+2", Qt::Key_2, kCtrl, false, Ran("miScale100")},
@@ -88,6 +90,7 @@ const std::vector<Shortcut> &Shortcuts() {
         {"Ctrl+Home", Qt::Key_Home, kCtrl, false, Ran("miPosTopLeft", "acTopLeft")},
         {"Ctrl+F2", Qt::Key_F2, kCtrl, false, Ran("miSetLanguageFile")},
         {"Ctrl+F3", Qt::Key_F3, kCtrl, false, Ran("miSetEnglish")},
+        {"Ctrl+T", Qt::Key_T, kCtrl, false, Ran("miAlwaysOnTop")},
         {"F10", Qt::Key_F10, kNone, false, Ran("miExit")},
     };
     return map;
@@ -123,9 +126,11 @@ protected:
         RecordingWindowsFixture::TearDown();
     }
 
-    // The main window shown and active, its other windows closed, the view in
-    // the state asked for.
+    // The main window shown and active, its other windows closed, no
+    // recording, not on top, the view in the state asked for.
     static void Prepare(bool viewRunning) {
+        fMain->StopRecording();
+        if (fMain->AlwaysOnTop()) fMain->SetAlwaysOnTop(false);
         fmAbout->hide();
         FormSettings->hide();
         fMain->acShowSettingsForm->setChecked(false);

@@ -37,6 +37,9 @@ TEST(PlatformChoice, FromTheEnvironmentAndTheCommandLine) {
         {"no display, timed run", none, {QStringLiteral("-screenshot=500")}, offscreen},
         {"no display, delay not a number (3000)", none, {QStringLiteral("-SCREENSHOT=abc")}, offscreen},
         {"no display, delay 0 arms no timer", none, {QStringLiteral("-screenshot=0")}, noDisplay},
+        {"no display, recording of 1 s", none, {QStringLiteral("-record=1")}, offscreen},
+        {"no display, recording of 3000000 s", none, {QStringLiteral("-record=3000000")}, offscreen},
+        {"no display, recording of 0 s is none", none, {QStringLiteral("-record=0")}, noDisplay},
         {"no display, device list", none, {QStringLiteral("--List_Devices")}, offscreen},
         {"no display, dump", none, {QStringLiteral("-x"), QStringLiteral("-dump_default_language")}, offscreen},
         // the stop rule: this "-screenshot=" is never read

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,36 @@ inline bool WaitUntil(const std::function<bool()> &done, int timeoutMs = 5000) {
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+    return true;
+}
+
+// Waits, handling events, until the back end's newest frame has changed
+// `count` times: frames that came on, whether or not a handler saw them.
+// Counts the changes it sees (a busy machine may skip some in between).
+inline bool AwaitNewerFrames(const CaptureBackend &backend, int count, int timeoutMs = 5000) {
+    qint64 key = backend.NewestFrame().cacheKey();
+    int newer = 0;
+    return WaitUntil(
+        [&] {
+            const qint64 now = backend.NewestFrame().cacheKey();
+            if (now != key) {
+                key = now;
+                ++newer;
+            }
+            return newer >= count;
+        },
+        timeoutMs);
+}
+
+// The same for one newer frame, handling no events meanwhile: the GUI thread
+// stays busy, as while a long command runs, and deliveries wait in its queue.
+inline bool AwaitNewerFrameHandlingNoEvents(const CaptureBackend &backend, int timeoutMs = 5000) {
+    const qint64 key = backend.NewestFrame().cacheKey();
+    const QDeadlineTimer deadline(timeoutMs);
+    while (backend.NewestFrame().cacheKey() == key) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(2);
     }
     return true;
 }

@@ -191,7 +191,7 @@ TEST_F(Recording, FailuresEndTheRecordingAloneWithOneClearError) {
     backend->StartRecording(QStringLiteral("/dev/full"), {[this] { ++started; }, [this](const QString &text) { failures << text; }});
     ASSERT_TRUE(WaitUntil([&] { return !failures.isEmpty(); }));
     EXPECT_FALSE(backend->IsRecording());
-    RunFor(500);   // no second report, and the view goes on
+    ASSERT_TRUE(AwaitNewerFrames(*backend, 10));   // the view goes on, and no second report comes
     EXPECT_EQ(failures.size(), 1) << failures.join(u'|').toStdString();
     EXPECT_TRUE(failures[0].startsWith(QStringLiteral("The recording \"/dev/full\" failed and was stopped: ")))
         << failures[0].toStdString();

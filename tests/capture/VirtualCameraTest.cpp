@@ -440,10 +440,8 @@ TEST_F(VirtualCameras, FramesKeptUnseenStayTheNewestAndShowAtOnce) {
             const QImage later = shown.backend->NewestFrame().ToImage();
             return later != taken && !(taken = later).isNull();
         }));
-        // Frames come on meanwhile (30 a second), none of them taken.
-        QElapsedTimer meanwhile;
-        meanwhile.start();
-        WaitUntil([&] { return meanwhile.elapsed() >= 300; });
+        // Frames come on meanwhile (30 a second), none of them handed over.
+        ASSERT_TRUE(AwaitNewerFrames(*shown.backend, 5));
         EXPECT_EQ(shown.frames, 0);
 
         shown.backend->SetDisplaySize(QSize(320, 180));
@@ -465,9 +463,9 @@ TEST_F(VirtualCameras, AFrameOfferedBeforeHidingReachesNoHiddenWindow) {
     shown.backend->Start(camera1, 0);
     ASSERT_TRUE(WaitUntil([&] { return shown.frames > 0; }));
     DrainEvents();
-    // The GUI thread handles nothing meanwhile: the camera (30 frames a
-    // second) offers a frame and its handing over waits in the queue.
-    QThread::msleep(200);
+    // The GUI thread handles nothing meanwhile: the camera offers a frame and
+    // its handing over waits in the queue.
+    ASSERT_TRUE(AwaitNewerFrameHandlingNoEvents(*shown.backend));
     shown.backend->SetDisplaySize(QSize());
     const int framesWhenHidden = shown.frames;
     DrainEvents();

@@ -172,11 +172,9 @@ TEST_F(PipeWireCamera, StreamsStopsOnceWhenItsNodeGoesAwayAndStartsNoMore) {
     ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->SeenSize().isEmpty(); }));
     fMain->showMinimized();
     ASSERT_TRUE(WaitUntil([] { return fMain->VideoWindow->SeenSize().isEmpty(); }));
-    QElapsedTimer minimized;
-    minimized.start();
-    WaitUntil([&] { return minimized.elapsed() >= 100; });   // frames already on their way
+    ASSERT_TRUE(AwaitNewerFrames(*fMain->CaptureGraph, 2));   // frames already on their way arrive
     const qint64 lastSeen = fMain->VideoWindow->Frame().cacheKey();
-    WaitUntil([&] { return minimized.elapsed() >= 400; });
+    ASSERT_TRUE(AwaitNewerFrames(*fMain->CaptureGraph, 10));
     EXPECT_EQ(fMain->VideoWindow->Frame().cacheKey(), lastSeen) << "a frame reached the minimized window";
     fMain->showNormal();
     ASSERT_TRUE(WaitUntil([&] { return fMain->VideoWindow->Frame().cacheKey() != lastSeen; }));

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -60,23 +61,33 @@ int Outcome(const QStringList &values) {
 const QRegularExpression kNamedBeforeRename(QStringLiteral("^drill\\.ini\\.[A-Za-z0-9]{6}$"));
 
 // The child: saves until it is killed (or, should the drill itself die,
-// until its parent is gone or half a minute has passed).
-TEST(ProfileSaveChild, SavesUntilKilled) {
-    const QString path = qEnvironmentVariable(kProfileVariable);
-    if (path.isEmpty()) GTEST_SKIP() << "helper of ProfileKillDrill: runs only as the process it kills";
-    const pid_t parent = getppid();
-    CreateWindows();
-    const QDeadlineTimer deadline(30000);
-    for (int round = 0; !deadline.hasExpired() && getppid() == parent; ++round) {
-        FormSettings->FillValueColumn(round % 2 == 0 ? NewValues() : OldValues());
-        SaveProfile(path);
-        if (round == 0) {
-            std::printf("%s\n", kSavingMark);
-            std::fflush(stdout);
+// until its parent is gone or half a minute has passed). A helper, not a
+// test: it exists only in the process that the drill starts, so test lists
+// never show it.
+class ProfileSaveChild : public testing::Test {
+    void TestBody() override {
+        const QString path = qEnvironmentVariable(kProfileVariable);
+        const pid_t parent = getppid();
+        CreateWindows();
+        const QDeadlineTimer deadline(30000);
+        for (int round = 0; !deadline.hasExpired() && getppid() == parent; ++round) {
+            FormSettings->FillValueColumn(round % 2 == 0 ? NewValues() : OldValues());
+            SaveProfile(path);
+            if (round == 0) {
+                std::printf("%s\n", kSavingMark);
+                std::fflush(stdout);
+            }
         }
+        DestroyWindows();
     }
-    DestroyWindows();
-}
+};
+const bool kSaveChildRegistered = [] {
+    const char *path = std::getenv(kProfileVariable);
+    if (!path || !*path) return false;
+    testing::RegisterTest("ProfileSaveChild", "SavesUntilKilled", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> ProfileSaveChild * { return new ProfileSaveChild; });
+    return true;
+}();
 
 class ProfileKillDrill : public WindowsFixture {
 protected:
@@ -99,11 +110,16 @@ TEST_F(ProfileKillDrill, AProfileSaveKilledAtRandomLeavesTheOldOrTheNewContent) 
     int sawOld = 0;
     int sawNew = 0;
     int namedLeftovers = 0;
+    // A killed child leaves its temporary folders behind: here, not in the
+    // system's.
+    const QString childTemporary = dir.filePath(QStringLiteral("child-tmp"));
+    ASSERT_TRUE(QDir().mkpath(childTemporary));
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kProfileVariable), path);
+        environment.insert(QStringLiteral("TMPDIR"), childTemporary);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),

@@ -125,9 +125,13 @@ as_user_without_read_access() {
   [ "$(id -u)" = 0 ] || return 0
   local as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   "${as_nobody[@]}" true 2>/dev/null || skip "run as root, and setpriv cannot switch to the user nobody"
+  # Its home and runtime folder are in the work folder too: the build's ones
+  # are root's.
   mkdir "$work/home"
+  mkdir -m 0700 "$work/runtime"
   chown -R nobody:nogroup "$work"
-  run_as=("${as_nobody[@]}" env -u XDG_RUNTIME_DIR "HOME=$work/home")
+  run_as=("${as_nobody[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u XDG_DATA_HOME
+    "XDG_RUNTIME_DIR=$work/runtime" "HOME=$work/home")
 }
 make_unreadable() {   # make_unreadable <file>: for the user the program runs as
   [ "$(id -u)" = 0 ] && chown root:root "$1"

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const QString kSep = QStringLiteral("\\\\==================\\\\");
@@ -29,6 +31,9 @@ struct SectionCase {
     int n;
     QStringList expected;
 };
+
+// The case's name names the test (not the bytes of the struct).
+void PrintTo(const SectionCase &c, std::ostream *out) { *out << c.name; }
 
 class ExtractSectionCases : public testing::TestWithParam<SectionCase> {};
 
@@ -67,6 +72,8 @@ struct NormalizeCase {
     QStringList expected;
 };
 
+void PrintTo(const NormalizeCase &c, std::ostream *out) { *out << c.name; }
+
 class NormalizeCases : public testing::TestWithParam<NormalizeCase> {};
 
 TEST_P(NormalizeCases, ReducesLinesHoldingTheSeparator) {
@@ -100,6 +107,11 @@ struct SplitCase {
     QByteArray bytes;
     QStringList expected;
 };
+
+// Named by its bytes, percent-encoded: "a%0D%0Ab".
+void PrintTo(const SplitCase &c, std::ostream *out) {
+    *out << (c.bytes.isEmpty() ? std::string("nothing") : c.bytes.toPercentEncoding().toStdString());
+}
 
 class SplitCases : public testing::TestWithParam<SplitCase> {};
 

@@ -154,12 +154,31 @@ TEST(ProgramFolderIsWritable, InstalledFoldersNeverCount) {
     for (const auto &row : rows) EXPECT_EQ(ProgramFolderIsWritable(row.folder), row.expected) << row.folder.toStdString();
 }
 
+// Asked as its owner: the superuser may write into any folder, so a run as
+// root asks as nobody, in a child (as the shot replacement test does).
 TEST(ProgramFolderIsWritable, AFolderWithoutWritePermissionDoesNotCount) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
     QTemporaryDir temporary;
-    ASSERT_TRUE(QFile::setPermissions(temporary.path(), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_FALSE(ProgramFolderIsWritable(temporary.path()));
-    QFile::setPermissions(temporary.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString writable = temporary.filePath(QStringLiteral("writable"));
+    const QString readOnly = temporary.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(writable));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    const auto asked = [&] { return ProgramFolderIsWritable(writable) && !ProgramFolderIsWritable(readOnly); };
+    if (geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        constexpr gid_t kNogroup = 65534;
+        for (const QString &folder : {temporary.path(), writable, readOnly})
+            ASSERT_EQ(chown(QFile::encodeName(folder).constData(), kNobody, kNogroup), 0) << folder.toStdString();
+        EXPECT_EXIT(
+            {
+                if (setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(2);
+                _exit(asked() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    } else {
+        EXPECT_TRUE(asked());
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Start-up takes the default profile and "-profile=" names from the per-user

@@ -169,7 +169,8 @@ mkdir -p "$home"
 start_x
 run_installed() {
   installed_args=("$@")
-  env -u XDG_CONFIG_HOME -u XDG_PICTURES_DIR -u QT_QPA_PLATFORM -u GST_PLUGIN_PATH -u GST_REGISTRY \
+  env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u XDG_DATA_HOME -u XDG_PICTURES_DIR \
+    -u QT_QPA_PLATFORM -u GST_PLUGIN_PATH -u GST_REGISTRY \
     -u GST_PLUGIN_SCANNER HOME="$home" DISPLAY=":$display_number" \
     /usr/bin/Lensora "$@" >"$work/stdout.log" 2>"$work/stderr.log" &
   app_pid=$!

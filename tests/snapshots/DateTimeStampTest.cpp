@@ -148,6 +148,8 @@ struct LocaleCase {
     const char *timeSeparator;
 };
 
+void PrintTo(const LocaleCase &c, std::ostream *out) { *out << c.name; }
+
 class SystemLocaleTranslation : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(SystemLocaleTranslation, WritesWhatQtWrites) {

@@ -73,6 +73,8 @@ struct WriterCase {
     Writer write;
 };
 
+void PrintTo(const WriterCase &c, std::ostream *out) { *out << c.extension; }
+
 const WriterCase kBmp{"Bmp", ".bmp", WriteBmp};
 const WriterCase kPng{"Png", ".png", WritePng};
 const WriterCase kJpeg{"Jpeg", ".jpg", [](const QImage &image, const QString &path) { WriteJpeg(image, path, 90); }};

@@ -199,7 +199,7 @@ TEST_F(RecordCommand, AFolderThatCannotBeWrittenGivesOneErrorAndTheViewGoesOn) {
     EXPECT_TRUE(fMain->VideoRunning());
     const qint64 shown = fMain->VideoWindow->Frame().cacheKey();
     EXPECT_TRUE(WaitUntil([&] { return fMain->VideoWindow->Frame().cacheKey() != shown; }));
-    RunFor(300);
+    ASSERT_TRUE(AwaitNewerFrames(*fMain->CaptureGraph, 10));   // and on, with no second error
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("missing"))).exists());
 }

@@ -71,6 +71,27 @@ TEST_F(Session, ATimedRunEndsWithItsRecording) {
     EXPECT_FALSE(session.TimedRun());
 }
 
+// A length beyond what a timer counts in milliseconds runs as long as a timer
+// can count (24 days) instead of wrapping round to no time at all.
+TEST_F(Session, ATimedRunCountsItsLengthFromTheFirstFrame) {
+    struct Case {
+        int seconds;
+        qint64 leftAtLeastMs;
+    };
+    const Case cases[] = {{1, 500}, {3600, 3'599'000}, {3'000'000, 2'147'000'000}};
+    for (const Case &c : cases) {
+        session.SetTimedRun(c.seconds);
+        session.Begin();
+        session.AwaitFirstFrame(5'000);
+        EXPECT_LE(session.RunTimeLeftMs(), 5'250) << c.seconds;   // the wait for the first frame
+        ASSERT_TRUE(session.Started(QStringLiteral("Lensora")));
+        EXPECT_GE(session.RunTimeLeftMs(), c.leftAtLeastMs) << c.seconds;
+        EXPECT_LE(session.RunTimeLeftMs(), qint64{c.seconds} * 1050) << c.seconds;   // a coarse timer's 5 %
+        session.End();
+        EXPECT_EQ(session.RunTimeLeftMs(), -1) << c.seconds;
+    }
+}
+
 TEST_F(Session, ATimedRunWithoutAFrameTimesOut) {
     bool timedOut = false;
     QObject::connect(&session, &RecordingSession::RunTimedOut, [&timedOut] { timedOut = true; });
