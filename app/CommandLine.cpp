@@ -32,6 +32,8 @@ std::optional<double> PositiveNumber(const QString &text) {
     if (!ok || !(value > 0) || value > 86400.0 * 24) return std::nullopt;
     return value;
 }
+const QString kControlKey = QStringLiteral("-control=");
+const QString kListControlsKey = QStringLiteral("-controls");
 constexpr int kInvalidScreenshotDelayMs = 3000;
 constexpr int kInvalidRecordSeconds = 10;
 }  // namespace
@@ -46,6 +48,7 @@ CommandLineOptions ReadCommandLine(const QStringList &arguments) {
         if (lower.contains(kListDevicesKey)) options.listDevices = true;
         if (lower.contains(kHelpKey) || lower == kShortHelp) options.help = true;
         if (lower.contains(kVersionKey)) options.version = true;
+        if (lower.contains(kListControlsKey)) options.listControls = true;
     }
 
     bool profileSeen = false;
@@ -85,6 +88,9 @@ CommandLineOptions ReadCommandLine(const QStringList &arguments) {
             options.noSave = true;
         } else if (lower.contains(kHelpKey) || lower.contains(kVersionKey) || lower == kShortHelp) {
             // Read in the first pass; an option all the same.
+        } else if (lower.contains(kControlKey)) {
+            // After the key wherever it stands ("--control=" as well).
+            options.controlSettings << argument.mid(lower.indexOf(kControlKey) + kControlKey.size());
         } else if (profileSeen && delimitersSeen && parametersSeen) {
             break;
         }

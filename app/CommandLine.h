@@ -12,6 +12,7 @@
 struct CommandLineOptions {
     bool dumpLanguage = false;   // "-dump_default_language" in any argument
     bool listDevices = false;    // "-list_devices" in any argument
+    bool listControls = false;   // "-controls" in any argument: -list_devices prints controls too
     // The second pass, in order, with its stop rule: once "-profile=",
     // "-delimiters=" and "-parameters=" were all seen, an argument holding no
     // option ends it.
@@ -36,6 +37,7 @@ struct CommandLineOptions {
 
     // Interval shooting was asked for.
     bool IntervalRun() const { return intervalSeconds.has_value(); }
+    QStringList controlSettings;            // every "-control=" value (NAME=VALUE), in order
 
     // The screenshot-and-quit timer will be armed, or a recording of set
     // length made: the run ends by itself.

@@ -76,6 +76,7 @@ void TfMain::CreateActions() {
     acTopLeft = make("acTopLeft", "Top Left");
     acRecord = make("acRecord", "Record Video", Qt::Key_F7);
     acCancelShots = make("acCancelShots", "Cancel Shots", Qt::Key_Escape);
+    acCameraControls = make("acCameraControls", "Camera Controls", Qt::Key_F8);
     acScreenshot->setEnabled(false);
     acRecord->setEnabled(false);
     acShowSettingsForm->setCheckable(true);
@@ -93,6 +94,7 @@ void TfMain::CreateActions() {
     connect(acTopLeft, &QAction::triggered, this, Guarded(this, &TfMain::acTopLeftExecute));
     connect(acRecord, &QAction::triggered, this, Guarded(this, &TfMain::acRecordExecute));
     connect(acCancelShots, &QAction::triggered, this, Guarded(this, &TfMain::acCancelShotsExecute));
+    connect(acCameraControls, &QAction::triggered, this, Guarded(this, &TfMain::acCameraControlsExecute));
 }
 
 void TfMain::CreateMenus() {
@@ -155,6 +157,7 @@ void TfMain::CreateMenus() {
     miStart = bound(m, "miStart", acStart);
     miScreenshot = bound(m, "miScreenshot", acScreenshot);
     miRecord = bound(m, "miRecord", acRecord);
+    miCameraControls = bound(m, "miCameraControls", acCameraControls);
     miSep1 = separator(m, "miSep1");
     miVideo = submenu(m, "miVideo", "Video");
 

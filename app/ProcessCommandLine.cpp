@@ -7,6 +7,8 @@
 #include "app/ListDevices.h"
 #include "app/Profiles.h"
 #include "app/uMain.h"
+#include "base/LensoraError.h"
+#include "controls/ControlTexts.h"
 #include "localization/Language.h"
 
 #include <QFileInfo>
@@ -29,7 +31,7 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
     const CommandLineOptions options = ReadCommandLine(arguments);
     // The dump comes first, before anything else is read or applied.
     if (options.dumpLanguage) return RunFinalCommand([] { DumpCurrentLanguage(); });
-    if (options.listDevices) return RunFinalCommand([] { PrintDeviceList(); });
+    if (options.listDevices) return RunFinalCommand([&options] { PrintDeviceList(options.listControls); });
 
     const OwnFileContext files = SystemFileContext(executablePath);
     fMain->ProfileFileName = OwnFilePath(OwnFile::DefaultProfile, files);
@@ -44,6 +46,17 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
     if (options.screenshotDelayMs) fMain->ScreenshotDelay = *options.screenshotDelayMs;
     if (options.recordSeconds) fMain->RecordSeconds = *options.recordSeconds;
     fMain->NoSave = options.noSave;
+    // Settings that are no NAME=VALUE are reported; the others still apply.
+    QStringList badControls;
+    for (const QString &text : options.controlSettings) {
+        if (const std::optional<ControlSetting> setting = ParseControlSetting(text)) {
+            fMain->RunControlSettings = MergeSettings(fMain->RunControlSettings, {*setting});
+        } else {
+            badControls << QStringLiteral("The option --control=%1 is not NAME=VALUE with a whole number as VALUE.")
+                               .arg(text);
+        }
+    }
+    if (!badControls.isEmpty()) RunGuarded([&] { throw LensoraError(badControls.join(u'\n')); });
 
     QChar pairSeparator = u'&';
     QChar valueSeparator = u'=';

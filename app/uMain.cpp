@@ -51,8 +51,14 @@ TfMain::TfMain(QWidget *parent)
     // A coarse timer may fire 5 % early or late: a script's delay is meant.
     Timer3.setTimerType(Qt::PreciseTimer);
     connect(&Timer3, &QTimer::timeout, this, Guarded(this, &TfMain::Timer3Timer));
-    ips.onSavedProperties = [this](IniFile &ini) { SaveAlwaysOnTop(ini); };
-    ips.onRestoringProperties = [this](const IniFile &ini) { RestoreAlwaysOnTop(ini); };
+    ips.onSavedProperties = [this](IniFile &ini) {
+        SaveAlwaysOnTop(ini);
+        SaveCameraSettings(ini);
+    };
+    ips.onRestoringProperties = [this](const IniFile &ini) {
+        RestoreAlwaysOnTop(ini);
+        RestoreCameraSettings(ini);
+    };
 
     FormCreate();
 }
@@ -65,7 +71,10 @@ void TfMain::FormCreate() {
     // command then reports why.
     RunGuarded([this] {
         CaptureGraph = CreateCaptureBackend(
-            [this](const VideoFrame &frame) { VideoWindow->SetFrame(frame); },
+            [this](const VideoFrame &frame) {
+                VideoWindow->SetFrame(frame);
+                if (CameraSettingsPending) RunGuarded([this] { ApplyCameraSettings(); });
+            },
             [this](const QString &text) {
                 RunGuarded([&] {
                     StopVideo();

@@ -4,6 +4,7 @@
 
 #include "platform/IniPropStorage.h"
 #include "platform/capture/Capture.h"
+#include "controls/KeptCameraSettings.h"
 #include "snapshots/RecordingSession.h"
 
 #include <QImage>
@@ -21,6 +22,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class TfCameraControls;
 class VideoWindowWidget;
 
 class TfMain : public QMainWindow {
@@ -61,6 +63,7 @@ public:
     // Later commands: no caption slot (localization/UnslottedCaptions.h).
     QAction *acRecord = nullptr;
     QAction *acCancelShots = nullptr;   // Esc; in no menu
+    QAction *acCameraControls = nullptr;
 
     // The main menu has one top item, "Menu", holding every command; the
     // popup menu pm1 is empty in the design. Commands move between the two.
@@ -72,6 +75,7 @@ public:
     QAction *miStart = nullptr;
     QAction *miScreenshot = nullptr;
     QAction *miRecord = nullptr;        // no caption slot
+    QAction *miCameraControls = nullptr;   // no caption slot
     QAction *miSep1 = nullptr;
     QMenu *miVideo = nullptr;
     QMenu *miSettings = nullptr;
@@ -259,6 +263,28 @@ public:
     // -record=: once the window shows, records RecordSeconds and quits.
     void StartRecordRun();
 
+    // ---- Camera controls (controls/CameraControlsCommands.cpp)
+    // F8: shows the "Camera Controls" window of the chosen camera (made when
+    // first asked for), or brings it to the front.
+    void acCameraControlsExecute();
+    // The chosen camera's controls, opened when first needed and kept while
+    // that camera stays chosen; null when no camera is chosen. Throws
+    // LensoraError when they cannot be opened.
+    CameraControls *ChosenCameraControls();
+    // The window shows the chosen camera's controls again (another camera
+    // chosen, the list read again); the open ones are closed.
+    void ChosenCameraChanged();
+    // After the first frame of every stream start (some drivers reset their
+    // controls when streaming starts): the values kept for the camera, then
+    // this run's --control= values, in the order automatic partners need.
+    void ApplyCameraSettings();
+    void SaveCameraSettings(IniFile &ini) const;
+    void RestoreCameraSettings(const IniFile &ini);
+    KeptCameraSettings CameraSettings;
+    std::vector<ControlSetting> RunControlSettings;   // --control=, this run only
+    TfCameraControls *CameraControlsWindow = nullptr;
+    bool CameraSettingsPending = false;   // set by a start, cleared by the first frame
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -270,6 +296,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::unique_ptr<CameraControls> cameraControls_;   // of the camera below
+    int cameraControlsDevice_ = -1;
+    QString cameraControlsName_;
     void CreateActions();
     void CreateMenus();
     void RecordingStarted();

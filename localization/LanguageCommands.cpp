@@ -2,6 +2,7 @@
 
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
+#include "controls/CameraControlsWindow.h"
 #include "localization/Language.h"
 #include "localization/UnslottedCaptions.h"
 
@@ -16,4 +17,9 @@ void TfMain::miDumpCurrentLanguageClick() { DumpCurrentLanguage(); }
 void TfMain::SetUnslottedCaptions() {
     SetRecordCaption();
     SetMenuItemCaption(miAlwaysOnTop, UnslottedCaptionText(UnslottedCaption::AlwaysOnTop, GetParamText(Row::Language)));
+    SetActionCaptionAlone(acCameraControls,
+                          UnslottedCaptionText(UnslottedCaption::CameraControls, GetParamText(Row::Language)));
+    SetMenuItemCaption(miCameraControls,
+                       UnslottedCaptionText(UnslottedCaption::CameraControls, GetParamText(Row::Language)));
+    if (CameraControlsWindow) CameraControlsWindow->SetLanguage(GetParamText(Row::Language));
 }

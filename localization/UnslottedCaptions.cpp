@@ -13,6 +13,13 @@ constexpr CaptionRow kCaptions[] = {
     {UnslottedCaption::RecordVideo, u"Record Video", u"Enregistrer la vidéo", u"Записать видео"},
     {UnslottedCaption::StopRecording, u"Stop Recording", u"Arrêter l'enregistrement", u"Остановить запись"},
     {UnslottedCaption::AlwaysOnTop, u"Always on Top", u"Toujours au premier plan", u"Поверх всех окон"},
+    {UnslottedCaption::CameraControls, u"Camera Controls", u"Réglages de la caméra", u"Настройки камеры"},
+    {UnslottedCaption::ControlsDefaults, u"Defaults", u"Valeurs par défaut", u"По умолчанию"},
+    {UnslottedCaption::ControlsPictureGroup, u"Picture", u"Image", u"Изображение"},
+    {UnslottedCaption::ControlsCameraGroup, u"Camera", u"Caméra", u"Камера"},
+    {UnslottedCaption::ControlsOtherGroup, u"Other", u"Autres", u"Прочее"},
+    {UnslottedCaption::ControlsNoCamera, u"No camera is chosen.", u"Aucune caméra n'est choisie.",
+     u"Камера не выбрана."},
     {UnslottedCaption::UpdateCheckNote,
      u"UPDATE CHECK: at every start, each time this window opens and on \"%3\", Lensora asks %1 over plain "
      u"HTTP whether a newer version exists. The request carries the program's name, its version and the usage "

@@ -17,6 +17,12 @@ enum class UnslottedCaption {
     // The about window's status line while the automatic checks are off: %1
     // the "Check for Update" caption.
     UpdateChecksOff,
+    CameraControls,         // the camera controls' menu item and window title
+    ControlsDefaults,       // that window's button that resets every control
+    ControlsPictureGroup,   // its groups of controls, as the camera sorts them
+    ControlsCameraGroup,
+    ControlsOtherGroup,
+    ControlsNoCamera,       // the window without a chosen camera
 };
 
 // The caption in the built-in language `languageName` ("Eng", "Fre", "Rus");

@@ -342,6 +342,13 @@ void IniFile::SetValues(const QString &section, const std::vector<std::pair<QStr
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
 }
 
+void IniFile::RemoveSection(const QString &section) {
+    while (const auto range = SectionRange(section)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->first - 1),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(range->second));
+    }
+}
+
 bool IniFile::HasSection(const QString &section) const { return SectionRange(section).has_value(); }
 
 QStringList IniFile::Sections() const {

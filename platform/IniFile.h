@@ -52,6 +52,10 @@ public:
     // the file however many pairs there are.
     void SetValues(const QString &section, const std::vector<std::pair<QString, QString>> &entries);
 
+    // Takes out every section of that name with all its lines; nothing
+    // happens when there is none.
+    void RemoveSection(const QString &section);
+
     bool HasSection(const QString &section) const;
     QStringList Sections() const;
     QStringList Keys(const QString &section) const;

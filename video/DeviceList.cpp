@@ -86,6 +86,7 @@ void TfMain::acRefreshExecute() {
     // menu checks; only without a choice does the last listed device stay.
     if (selected >= 0) RestoreChoice();
     capture.RefreshDevices();
+    ChosenCameraChanged();
 }
 
 void TfMain::miVideoClick() { acRefreshExecute(); }
@@ -103,6 +104,7 @@ void TfMain::VideoCapFiltersClick() {
     }
     SetParamText(Row::Device, name);
     VideoSourceDevice = index;
+    ChosenCameraChanged();
 
     const std::vector<VideoFormat> &formats = devices[static_cast<size_t>(index)].formats;
     VideoFormats->clear();

@@ -91,6 +91,7 @@ void TfMain::acStartExecute() {
     }
     VideoBox->unsetCursor();
     if (!CaptureGraph->IsRunning()) return;   // stopped while it started
+    CameraSettingsPending = true;   // once the first frame is in
 
     acScreenshot->setEnabled(true);
     acRecord->setEnabled(true);
@@ -99,6 +100,7 @@ void TfMain::acStartExecute() {
 void TfMain::StopVideo() {
     StopRecording();   // its file complete while the stream still runs
     acRecord->setEnabled(false);
+    CameraSettingsPending = false;
     acStart->setData(kStopped);
     acStart->setText(GetLString(10));
     acScreenshot->setEnabled(false);

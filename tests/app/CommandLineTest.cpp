@@ -4,6 +4,7 @@
 #include "app/ProcessCommandLine.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"
+#include "support/ScopedRunMode.h"
 #include "support/WindowsFixture.h"
 
 #include <QDir>
@@ -126,6 +127,37 @@ TEST_F(CommandLine, RecordLengths) {
         Run(c.arguments);
         EXPECT_EQ(fMain->RecordSeconds, c.expected) << c.arguments.join(u' ').toStdString();
     }
+}
+
+TEST_F(CommandLine, ControlSettingsAreRepeatableAndTakeWhatFollowsTheKey) {
+    struct Case {
+        QStringList arguments;
+        QStringList settings;
+    };
+    const Case cases[] = {
+        {{"--control=brightness=40"}, {"brightness=40"}},
+        {{"-Control=Gain=3", "--control=brightness=1", "--CONTROL=gain=5"}, {"Gain=3", "brightness=1", "gain=5"}},
+        {{"-controls"}, {}},   // the device list's switch, not a setting
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        QStringList arguments = c.arguments;
+        arguments.prepend(Exe());
+        const CommandLineOptions options = ReadCommandLine(arguments);
+        EXPECT_EQ(options.controlSettings, c.settings) << c.arguments.join(u' ').toStdString();
+        EXPECT_FALSE(options.Unattended()) << "a setting alone is no timed run";
+    }
+    QStringList list{Exe(), "-list_devices", "--controls"};
+    EXPECT_TRUE(ReadCommandLine(list).listControls);
+    list.removeLast();
+    EXPECT_FALSE(ReadCommandLine(list).listControls);
+
+    // Later values of one name win; a malformed one is reported and the rest still apply.
+    const ScopedRunMode unattended({true, true, false});   // the report goes to standard error
+    fMain->RunControlSettings.clear();
+    Run({"--control=brightness=40", "--control=gain=x", "--control=brightness=$20"});
+    EXPECT_EQ(fMain->RunControlSettings, (std::vector<ControlSetting>{{"brightness", 32}}));
+    fMain->RunControlSettings.clear();
 }
 
 TEST_F(CommandLine, OverridesAndSeparators) {

@@ -109,6 +109,15 @@ TEST(IniFile, AnEmptyFileGrowsSectionsSeparatedByBlankLines) {
     EXPECT_EQ(again.Serialize(), ini.Serialize());
 }
 
+TEST(IniFile, RemovesASectionWithItsLinesAndKeepsTheOthers) {
+    IniFile ini = Parse("; head\r\n[A]\r\nx=1\r\n\r\n[Cam]\r\nb=2\r\n; note\r\n\r\n[B]\r\ny=3\r\n[cam]\r\nc=4\r\n");
+    ini.RemoveSection(QStringLiteral("CAM"));
+    EXPECT_EQ(ini.Serialize(), QByteArray("; head\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=3\r\n"));
+    ini.RemoveSection(QStringLiteral("none"));
+    ini.SetValue(QStringLiteral("Cam"), QStringLiteral("b"), QStringLiteral("5"));
+    EXPECT_EQ(ini.Serialize(), QByteArray("; head\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=3\r\n\r\n[Cam]\r\nb=5\r\n"));
+}
+
 TEST(IniFile, SavesWholeOrNotAtAll) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.ini"));

@@ -4,6 +4,9 @@
 #include "v4l2/EmulatedCamera.h"
 
 #include "base/LensoraError.h"
+#include "controls/CameraControlsWindow.h"
+
+#include <QSlider>
 
 namespace {
 
@@ -11,8 +14,14 @@ using V4l2Unplug = EmulatedCameraTest;
 
 TEST_F(V4l2Unplug, TheControlsSayTheCameraIsGoneAndOpenAgainOnceItIsBack) {
     std::unique_ptr<CameraControls> controls = backend_->OpenControls(webcam_);
+    TfCameraControls window;
+    window.SetControls(controls.get());
+    window.show();
     bool gone = false;
-    controls->SetChangeHandler([&gone](bool isGone) { gone = gone || isGone; });
+    controls->SetChangeHandler([&](bool isGone) {
+        gone = gone || isGone;
+        window.CameraChanged(isGone);
+    });
     backend_->Start(webcam_, -1);
     ASSERT_TRUE(backend_.WaitForNextFrame());
 
@@ -26,6 +35,15 @@ TEST_F(V4l2Unplug, TheControlsSayTheCameraIsGoneAndOpenAgainOnceItIsBack) {
     }
     EXPECT_THROW(controls->Refresh(), LensoraError);
     EXPECT_FALSE(controls->Controls().empty()) << "the last values stay to be shown greyed";
+    // The window greys every row and says why; a slider moved now changes nothing.
+    ASSERT_TRUE(WaitUntil([&] { return window.StatusText() == DeviceGoneText(kWebcam); }, 2000))
+        << window.StatusText().toStdString();
+    auto *brightness = window.findChild<QSlider *>(QStringLiteral("brightness"));
+    ASSERT_NE(brightness, nullptr);
+    EXPECT_FALSE(brightness->isEnabled());
+    brightness->setValue(10);
+    EXPECT_EQ(window.StatusText(), DeviceGoneText(kWebcam));
+    window.SetControls(nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !backend_.errors.isEmpty(); }, 8000)) << "the stream did not fail";
     controls.reset();
 

@@ -105,7 +105,10 @@ public:
         const int error = node_.Call(VIDIOC_S_EXT_CTRLS, &batch);
         if (error != 0) {
             if (IsGone(error)) gone_ = true;
-            if (error == EACCES) entry.control.inactive = true;  // the camera knows better than our flags
+            if (error == EACCES) {
+                entry.control.inactive = true;  // the camera knows better than our flags
+                Publish();
+            }
             throw LensoraError(SetErrorText(cameraName_, control, error, fitted));
         }
         if (entry.writeOnly) {
