@@ -57,6 +57,9 @@ CommandLineOutcome ProcessCommandLine(const QStringList &arguments, const QStrin
         }
     }
     if (!badControls.isEmpty()) RunGuarded([&] { throw LensoraError(badControls.join(u'\n')); });
+    fMain->IntervalSeconds = options.intervalSeconds.value_or(0);
+    fMain->IntervalCount = options.runCount;
+    fMain->TimelapseFps = options.timelapseFps.value_or(0);
 
     QChar pairSeparator = u'&';
     QChar valueSeparator = u'=';

@@ -107,7 +107,13 @@ void TfMain::FormShow() {
     // snapshot is armed by the first showing only.
     if (timer3Armed_) return;
     timer3Armed_ = true;
-    if (ScreenshotDelay >= 1) Timer3.start();
+    // Interval shooting takes the delay for its first run and does not quit
+    // after it.
+    if (IntervalSeconds > 0) {
+        StartIntervalShooting();
+    } else if (ScreenshotDelay >= 1) {
+        Timer3.start();
+    }
     // After the window is painted, with the live view that the profile started.
     if (RecordSeconds >= 1) QTimer::singleShot(0, this, Guarded(this, &TfMain::StartRecordRun));
     if (std::exchange(startWhenShown_, false)) QTimer::singleShot(0, this, Guarded(this, &TfMain::acStartExecute));
@@ -124,6 +130,7 @@ void TfMain::FormClose() {
     Tag = 0;
     Recording.CancelTimedRun();   // closing already
     StopShotRun();                // a burst going on takes no more shots
+    StopIntervalShooting();       // the time-lapse file complete
     StopRecording();      // the file complete before the program ends
     // A camera still opening is left: nothing may wait for it once the
     // window is gone.

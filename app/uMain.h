@@ -5,8 +5,10 @@
 #include "platform/IniPropStorage.h"
 #include "platform/capture/Capture.h"
 #include "controls/KeptCameraSettings.h"
+#include "platform/media/TimelapseWriter.h"
 #include "snapshots/RecordingSession.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -244,9 +246,29 @@ public:
     // The rest of the running burst is not taken, whoever runs it.
     void StopShotRun();
     bool ShotRunActive() const;
+    // What an interactive run wrote, in the title for a few seconds in place
+    // of the usual title (snapshots/ShotNotice.cpp).
+    void ShowShotNotice(const QString &notice);
+    void EndShotNotice();
     void TakeShot(int i);
     void WriteShot(int i);
     void Timer3Timer();
+
+    // ---- Interval shooting (snapshots/IntervalShooting.cpp)
+    // --interval=, --count=, --timelapse=, from the command line.
+    double IntervalSeconds = 0;   // 0: none
+    int IntervalCount = 0;        // runs; 0 until the program is closed
+    double TimelapseFps = 0;      // 0: no time-lapse file
+    // Once the window shows: the first run after ScreenshotDelay (when it is
+    // 1 or more), then one every IntervalSeconds from that first run's time;
+    // opens the time-lapse file first when one is asked for. An unattended
+    // session closes the window after its last run.
+    void StartIntervalShooting();
+    // Ends it (Esc, closing), the time-lapse file complete.
+    void StopIntervalShooting();
+    bool IntervalShootingRuns() const { return intervalRuns_; }
+    // A shot's camera frame, into the time-lapse file while one is written.
+    void AddTimelapseFrame(const VideoFrame &frame);
 
     // ---- Recording (snapshots/Recording.cpp)
     RecordingSession Recording;
@@ -257,7 +279,7 @@ public:
     void StopRecording();
     bool RecordingRuns() const { return Recording.Runs(); }
     void SetRecordCaption();
-    // The title without what a recording puts before it.
+    // The title without what a recording puts before it, nor a shot notice.
     QString UsualTitle() const;
     void SetUsualTitle(const QString &title);
     // -record=: once the window shows, records RecordSeconds and quits.
@@ -303,6 +325,19 @@ private:
     void CreateMenus();
     void RecordingStarted();
     void RecordingEnded();
+    // The usual title as shown, after what a recording puts before it.
+    void ShowUsualTitle(const QString &title);
+    QString shotNotice_;         // while the title shows it
+    QString titleUnderNotice_;   // the usual title meanwhile
+    QTimer shotNoticeTimer_;
+    void IntervalTick();
+    // The moment run `run` (from 0) is due, in ms of intervalClock_.
+    qint64 IntervalRunDueMs(int run) const;
+    bool intervalRuns_ = false;
+    int intervalRun_ = 0;            // the run the timer waits for
+    QElapsedTimer intervalClock_;    // from the session's start
+    QTimer intervalTimer_;
+    std::unique_ptr<TimelapseWriter> timelapse_;
     bool timer3Armed_ = false;
     // The auto start of an interactive start-up, run once the window shows
     // (the window answers while the camera opens).

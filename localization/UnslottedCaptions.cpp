@@ -20,6 +20,8 @@ constexpr CaptionRow kCaptions[] = {
     {UnslottedCaption::ControlsOtherGroup, u"Other", u"Autres", u"Прочее"},
     {UnslottedCaption::ControlsNoCamera, u"No camera is chosen.", u"Aucune caméra n'est choisie.",
      u"Камера не выбрана."},
+    {UnslottedCaption::SavedFile, u"Saved %1", u"Enregistré : %1", u"Сохранено: %1"},
+    {UnslottedCaption::SavedShots, u"Saved %1 shots", u"%1 clichés enregistrés", u"Сохранено снимков: %1"},
     {UnslottedCaption::UpdateCheckNote,
      u"UPDATE CHECK: at every start, each time this window opens and on \"%3\", Lensora asks %1 over plain "
      u"HTTP whether a newer version exists. The request carries the program's name, its version and the usage "

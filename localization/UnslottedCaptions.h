@@ -23,6 +23,8 @@ enum class UnslottedCaption {
     ControlsCameraGroup,
     ControlsOtherGroup,
     ControlsNoCamera,       // the window without a chosen camera
+    SavedFile,    // the title after a shot run that wrote one file: %1 its name
+    SavedShots,   // ... that wrote several: %1 their number
 };
 
 // The caption in the built-in language `languageName` ("Eng", "Fre", "Rus");

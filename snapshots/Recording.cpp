@@ -64,10 +64,19 @@ void TfMain::SetRecordCaption() {
 }
 
 QString TfMain::UsualTitle() const {
+    if (!shotNotice_.isEmpty()) return titleUnderNotice_;
     return Recording.state() == RecordingSession::State::Recording ? Recording.UsualTitle() : windowTitle();
 }
 
 void TfMain::SetUsualTitle(const QString &title) {
+    if (!shotNotice_.isEmpty()) {
+        titleUnderNotice_ = title;   // shown when the notice ends
+        return;
+    }
+    ShowUsualTitle(title);
+}
+
+void TfMain::ShowUsualTitle(const QString &title) {
     if (Recording.state() != RecordingSession::State::Recording) {
         setWindowTitle(title);
         return;

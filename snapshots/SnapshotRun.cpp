@@ -7,6 +7,7 @@
 #include "app/ParamAccess.h"
 #include "app/RunMode.h"
 #include "app/uMain.h"
+#include "localization/UnslottedCaptions.h"
 #include "snapshots/ImageWriters.h"
 #include "snapshots/PortalScreenshot.h"
 #include "snapshots/ShotNames.h"
@@ -47,6 +48,7 @@ QStringList reasonsOfMissing;
 QSet<QString> writtenPaths;
 QStringList writtenInOrder;
 QSet<qint64> takenFrames;
+VideoFrame lastTakenFrame;   // of the shot just taken, for the time-lapse
 
 // The portal may first ask the user whether the program may take the screen.
 constexpr int kPortalTimeoutMs = 60000;
@@ -103,6 +105,7 @@ VideoFrame NewestCameraFrame(const CaptureBackend *camera, int frameIntervalMs, 
     }
     if (untaken()) {
         takenFrames.insert(frame.cacheKey());
+        lastTakenFrame = frame;
         return frame;
     }
     if (!frame.isNull()) reason = NoNewFrameReason();
@@ -137,7 +140,9 @@ void TfMain::StopShotRun() {
 
 void TfMain::acCancelShotsExecute() {
     // Nobody is at the keyboard of an unattended run: it always runs to its end.
-    if (!CurrentRunMode().unattended) StopShotRun();
+    if (CurrentRunMode().unattended) return;
+    StopShotRun();
+    StopIntervalShooting();
 }
 
 void TfMain::acScreenshotExecute() {
@@ -153,6 +158,7 @@ void TfMain::acScreenshotExecute() {
     writtenPaths.clear();
     writtenInOrder.clear();
     takenFrames.clear();
+    lastTakenFrame = VideoFrame();
     BusyCursor busy;
     // Released on every path, a failed write included: the pictures, then
     // the flag. Files written before a failure stay.
@@ -166,8 +172,19 @@ void TfMain::acScreenshotExecute() {
             window->ShotSlots.clear();
             noPictureReasons.clear();
             takenFrames.clear();
+            lastTakenFrame = VideoFrame();
             shotRunActive = false;
             shotRunStopped = false;
+            // Someone at the window sees where the shots went.
+            if (!CurrentRunMode().unattended && !writtenInOrder.isEmpty()) RunGuarded([this] { ShowSaved(); });
+        }
+        void ShowSaved() const {
+            const QString language = GetParamText(Row::Language);
+            window->ShowShotNotice(
+                writtenInOrder.size() == 1
+                    ? UnslottedCaptionText(UnslottedCaption::SavedFile, language)
+                          .arg(QFileInfo(writtenInOrder.first()).fileName())
+                    : UnslottedCaptionText(UnslottedCaption::SavedShots, language).arg(writtenInOrder.size()));
         }
     } runEnd{this};
 
@@ -176,10 +193,18 @@ void TfMain::acScreenshotExecute() {
     const auto take = [this](int i) {
         HandleWaitingEvents();
         if (shotRunStopped) return false;
+        lastTakenFrame = VideoFrame();
         TakeShot(i);
-        if (!shotRunStopped) return true;
-        ShotSlots.erase(i);
-        return false;
+        if (shotRunStopped) {
+            ShotSlots.erase(i);
+            return false;
+        }
+        if (IntervalShootingRuns()) {
+            const int mode = GetParamInt(Row::CaptureMode);
+            const bool frameShot = mode == kOriginalPhoto || mode == kScaledFrame;
+            AddTimelapseFrame(frameShot ? lastTakenFrame : CaptureGraph ? CaptureGraph->NewestFrame() : VideoFrame());
+        }
+        return true;
     };
     if (GetParamInt(Row::BufferShots) == 0) {
         for (int i = 0; i < count && take(i); ++i) WriteShot(i);

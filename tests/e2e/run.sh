@@ -535,6 +535,33 @@ burst_of_fifty)
   [ "$(echo "$found" | wc -l)" = 50 ] || fail "expected 50 shots, found $(echo "$found" | wc -l)"
   [ "$(sort "$work/stdout.log")" = "$found" ] || fail "stdout does not list the shots: $(cat "$work/stdout.log")"
   ;;
+timelapse_killed)
+  # Interval shooting without a display and without a count runs until it is
+  # ended; killed without warning, its time-lapse file keeps the frames
+  # written so far and plays.
+  unset DISPLAY WAYLAND_DISPLAY
+  start_lensora "-parameters=$camera&11=1&15=0&19=$work/lapse_*" --interval=0.2 --timelapse=10
+  for _ in $(seq 1 100); do
+    [ "$(find "$work" -maxdepth 1 -name 'lapse_*.bmp' | wc -l)" -ge 6 ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended: $(cat "$work/stderr.log")"
+    sleep 0.1
+  done
+  kill -9 "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+  lapse=$(grep '\.mkv$' "$work/stdout.log" || true)
+  [ -n "$lapse" ] && [ -f "$lapse" ] || fail "no time-lapse file listed: $(cat "$work/stdout.log")"
+  about=$(gst-discoverer-1.0 "$lapse") || fail "not readable: $about"
+  echo "$about" | grep -qi 'jpeg' || fail "not JPEG frames: $about"
+  mkdir "$work/frames"
+  gst-launch-1.0 -q filesrc location="$lapse" ! matroskademux ! multifilesink location="$work/frames/%03d.jpg" ||
+    fail "does not play to its end"
+  frames=$(find "$work/frames" -name '*.jpg' | wc -l)
+  shots=$(find "$work" -maxdepth 1 -name 'lapse_*.bmp' | wc -l)
+  echo "$frames frames kept of $shots shots" >&2
+  [ "$frames" -ge 5 ] || fail "only $frames frames kept of $shots shots"
+  file "$work/frames/000.jpg" | grep -q 'JPEG image data' || fail "not a JPEG frame: $(file "$work/frames/000.jpg")"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

@@ -582,6 +582,43 @@ TEST_F(SnapshotRun, AFailedWriteEndsTheRunAndKeepsEarlierFiles) {
     EXPECT_EQ(errors[2], QStringLiteral("Illegal character in format string"));
 }
 
+// After an interactive run the title says what was saved, in the built-in
+// language of row 24, for three seconds; then the usual title is back. The
+// usual title stays what the caption slot reads meanwhile. An unattended
+// run leaves the title alone.
+TEST_F(SnapshotRun, TheTitleSaysWhatARunSaved) {
+    StartView();
+    SetParamInt(Row::CaptureMode, 0);
+    SetParamText(Row::DateTimeFormat, QStringLiteral("'t'"));
+    const QString usual = fMain->windowTitle();
+    const struct {
+        int count;
+        const char *language;
+        const char *notice;
+    } runs[] = {
+        {1, "Eng", "Saved shot_t.bmp"},
+        {3, "Eng", "Saved 3 shots"},
+        {2, "Fre", "2 clich\u00e9s enregistr\u00e9s"},
+    };
+    QElapsedTimer sinceLastRun;
+    for (const auto &run : runs) {
+        for (const QString &name : Files()) QFile::remove(dir.filePath(name));
+        SetParamInt(Row::ShotCount, run.count);
+        SetParamText(Row::Language, QString::fromLatin1(run.language));
+        Shoot();
+        sinceLastRun.start();
+        EXPECT_EQ(fMain->windowTitle(), QString::fromUtf8(run.notice));
+        EXPECT_EQ(fMain->UsualTitle(), usual);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return fMain->windowTitle() == usual; }, 5000));
+    EXPECT_GE(sinceLastRun.elapsed(), 2900);
+
+    const ScopedRunMode unattended({true, false});
+    Shoot();
+    EXPECT_EQ(fMain->windowTitle(), usual);
+}
+
 TEST_F(SnapshotRun, ScreenshotAndQuit) {
     fMain->Timer3.setInterval(1234);
     fMain->Timer3.start();
