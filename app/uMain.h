@@ -240,8 +240,9 @@ public:
     // memory grows with the shots held, not with the count asked for.
     std::map<int, ShotSlot> ShotSlots;
     void acScreenshotExecute();
-    // Esc, or F6 during a run: an interactive run takes no more shots (those
-    // taken are written); an unattended one goes on.
+    // Esc: an interactive run takes no more shots (those taken are written)
+    // and interval shooting ends; an unattended one goes on. F6 during a run
+    // ends the burst alone.
     void acCancelShotsExecute();
     // The rest of the running burst is not taken, whoever runs it.
     void StopShotRun();

@@ -64,7 +64,11 @@ void TfMain::IntervalTick() {
     if (!intervalRuns_) return;
     const bool unattended = CurrentRunMode().unattended;
     const int errorsBefore = LensoraApplication::ReportedErrorCount();
-    if (VideoRunning() && acScreenshot->isEnabled()) {
+    if (ShotRunActive()) {
+        // A run of F6 is still going on: this one is skipped like any other.
+        ReportSkip(QStringLiteral("Interval run %1 was skipped: the run before it was still going on at its time.")
+                       .arg(intervalRun_ + 1));
+    } else if (VideoRunning() && acScreenshot->isEnabled()) {
         acScreenshot->trigger();   // the whole run; its errors are reported by it
     } else if (unattended) {
         // Nothing can be taken: the session ends at once as failed.

@@ -139,7 +139,8 @@ void TfMain::StopShotRun() {
 }
 
 void TfMain::acCancelShotsExecute() {
-    // Nobody is at the keyboard of an unattended run: it always runs to its end.
+    // Esc ends the burst and interval shooting. Nobody is at the keyboard of
+    // an unattended run: it always runs to its end.
     if (CurrentRunMode().unattended) return;
     StopShotRun();
     StopIntervalShooting();
@@ -147,7 +148,8 @@ void TfMain::acCancelShotsExecute() {
 
 void TfMain::acScreenshotExecute() {
     if (shotRunActive) {
-        acCancelShotsExecute();   // F6 again
+        // F6 again ends the burst (and only it); never an unattended one.
+        if (!CurrentRunMode().unattended) StopShotRun();
         return;
     }
     shotRunActive = true;

@@ -619,7 +619,9 @@ TEST_F(SnapshotRun, TheTitleSaysWhatARunSaved) {
     EXPECT_EQ(fMain->windowTitle(), usual);
 }
 
+// As the program arms the timer: a timed run, with a display.
 TEST_F(SnapshotRun, ScreenshotAndQuit) {
+    const ScopedRunMode timedRun({true, false});
     fMain->Timer3.setInterval(1234);
     fMain->Timer3.start();
     fMain->Timer3Timer();   // stopped view: nothing, and the program stays
