@@ -3,11 +3,11 @@
 // memory of buffered bursts.
 //
 // The camera is a stand-in back end holding one 1920x1080 camera-like frame in
-// RGB32, shared like the GStreamer back end's frames. A burst without delay
-// outruns any camera, so its shots see the same frame, as they do here. The
-// memory table also runs each buffered burst with a new frame for every shot
-// (a camera faster than the shots), the case where a buffered run holds one
-// 24-bit copy per shot.
+// RGB32, shared like the GStreamer back end's frames, handed out as a new frame
+// at every grab (the same pixels, no copy): a shot never saves a frame its run
+// has saved already, so every shot of a burst meets a new one, as from a
+// camera faster than the shots. A buffered run then holds one 24-bit copy per
+// shot.
 //
 // Throughput: each round writes every format, buffered and not, three ways in
 // turn, each way leading in turn, in a fresh folder: the burst (F6), the same
@@ -17,8 +17,8 @@
 // share the machine), the wall-time ratio and the minor page faults per shot
 // (fresh memory is expensive on some virtual machines). Each burst names its
 // files with a stamp down to the millisecond; the "files" column counts what
-// the burst left, so a stamp shared by two shots (the later replaces the
-// earlier) would show as fewer files than shots.
+// the burst left, so a shot written over another would show as fewer files
+// than shots.
 //
 // Memory: each buffered burst runs once more in a child process of its own,
 // which reports its resident size before the burst (windows, settings and
@@ -280,14 +280,13 @@ int main(int argc, char **argv) {
                     m.idle < 0 ? "child failed" : ok ? "yes" : "NO");
         std::fflush(stdout);
     };
-    for (int c = 0; c < int(std::size(kConfigs)); ++c) {
-        memoryRow(c, true, false);
-        memoryRow(c, true, true);
-    }
+    // A shot never saves a frame the run has saved already: every shot
+    // meets a new frame.
+    for (int c = 0; c < int(std::size(kConfigs)); ++c) memoryRow(c, true, true);
     memoryRow(0, false, true);
-    std::printf("  frames: every shot sees the same camera frame, or a new one.\n");
+    std::printf("  frames: every shot sees a new camera frame.\n");
 
-    SetUpProgram();
+    SetUpProgram(true);
     QCoreApplication::processEvents();
 
     // What a burst pays per shot besides the writer: the grab and the name;

@@ -11,6 +11,7 @@ void TfMain::ShowShotNotice(const QString &notice) {
     shotNotice_ = notice;
     ShowUsualTitle(notice);
     shotNoticeTimer_.setSingleShot(true);
+    shotNoticeTimer_.setTimerType(Qt::PreciseTimer);   // a coarse one may end it 150 ms early
     connect(&shotNoticeTimer_, &QTimer::timeout, this, &TfMain::EndShotNotice, Qt::UniqueConnection);
     shotNoticeTimer_.start(kShotNoticeMs);
 }
