@@ -324,7 +324,8 @@ private:
     QString cameraControlsName_;
     void CreateActions();
     void CreateMenus();
-    void RecordingStarted();
+    // False when no recording was starting.
+    bool RecordingStarted();
     void RecordingEnded();
     // The usual title as shown, after what a recording puts before it.
     void ShowUsualTitle(const QString &title);

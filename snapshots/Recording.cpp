@@ -9,6 +9,7 @@
 #include "snapshots/ShotNames.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 
 namespace {
@@ -23,8 +24,12 @@ void TfMain::acRecordExecute() {
         return;
     }
     if (!CaptureGraph || !acRecord->isEnabled()) return;   // no live view
-    const QString path = RecordingFileName();
-    CaptureGraph->StartRecording(path, {[this] { RecordingStarted(); },
+    const QString path = QFileInfo(RecordingFileName()).absoluteFilePath();
+    // A script learns the file once it holds a frame (one without any is
+    // not left behind).
+    CaptureGraph->StartRecording(path, {[this, path] {
+                                            if (RecordingStarted()) LensoraApplication::ReportWrittenFile(path);
+                                        },
                                         [this](const QString &text) {
                                             RecordingEnded();
                                             LensoraApplication::ReportError(text);
@@ -33,10 +38,11 @@ void TfMain::acRecordExecute() {
     SetRecordCaption();
 }
 
-void TfMain::RecordingStarted() {
-    if (!Recording.Started(windowTitle())) return;
+bool TfMain::RecordingStarted() {
+    if (!Recording.Started(windowTitle())) return false;
     connect(&Recording, &RecordingSession::TitleChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
     setWindowTitle(Recording.Title());
+    return true;
 }
 
 void TfMain::StopRecording() {

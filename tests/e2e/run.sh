@@ -382,6 +382,7 @@ record_and_quit)
   duration=$(echo "$about" | sed -n 's/^ *Duration: \([0-9:.]*\).*/\1/p' | awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }')
   awk -v d="$duration" 'BEGIN { exit !(d >= 1.7 && d <= 2.3) }' || fail "lasts $duration s, not 2: $about"
   grep -q 'Lensora: ' "$work/stderr.log" && fail "errors: $(cat "$work/stderr.log")"
+  [ "$(cat "$work/stdout.log")" = "${recordings[0]}" ] || fail "stdout is not the recording's path: $(cat "$work/stdout.log")"
   ;;
 record_without_view)
   # Nothing to record: the run ends at once as failed, never waiting.
