@@ -3,8 +3,8 @@
 # and temporary folders: in the home folder where the libraries and helpers of
 # the tests write unless told otherwise (Qt's file dialog settings, openbox's
 # and GStreamer's caches, wireplumber's state, shots of an installed copy), or
-# folders of the test programs and runtime folders left in the system's
-# temporary folder. Only these places are looked at, and only for what changed
+# folders of the test programs, runtime folders and lintian's cache files left
+# in the system's temporary folder. Only these places are looked at, and only for what changed
 # after the command started, so other processes on the machine do not count.
 # Usage: check-leftovers.sh <command> [arguments...]
 set -euo pipefail
@@ -30,7 +30,7 @@ for folder in /tmp "$temporary"; do
   [ -d "$folder" ] || continue
   while IFS= read -r found; do leftovers+=("$found"); done < <(
     find "$folder" -mindepth 1 -maxdepth 1 -newer "$marker/start" \
-      \( -name '*_tests-*' -o -name 'runtime-*' -o -name 'Lensora-*' \))
+      \( -name '*_tests-*' -o -name 'runtime-*' -o -name 'Lensora-*' -o -name 'mldbm-*' \))
 done
 
 if [ "${#leftovers[@]}" -gt 0 ]; then

@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -28,32 +30,42 @@ const char kRecordingMark[] = "drill: recording";
 const char kSeedVariable[] = "LENSORA_DRILL_SEED";
 
 // The child: records until it is killed (or, should the drill itself die,
-// until its parent is gone or half a minute has passed).
-TEST(RecordingKillChild, RecordsUntilKilled) {
-    const QString path = qEnvironmentVariable(kPathVariable);
-    if (path.isEmpty()) GTEST_SKIP() << "helper of RecordingKillDrill: runs only as the process it kills";
-    RecordingBackend backend;
-    backend->RefreshDevices();
-    const int device = backend.IndexOf(qEnvironmentVariable(kCameraVariable));
-    ASSERT_NE(device, -1) << "no virtual cameras: is GST_PLUGIN_PATH=<build>/testcams set?";
-    const auto &formats = backend->Devices()[static_cast<std::size_t>(device)].formats;
-    int format = -1;
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        if (FormatDescription(formats[i]) == qEnvironmentVariable(kFormatVariable)) format = static_cast<int>(i);
+// until its parent is gone or half a minute has passed). A helper, not a
+// test: it exists only in the process that the drill starts, so test lists
+// never show it.
+class RecordingKillChild : public testing::Test {
+    void TestBody() override {
+        const QString path = qEnvironmentVariable(kPathVariable);
+        RecordingBackend backend;
+        backend->RefreshDevices();
+        const int device = backend.IndexOf(qEnvironmentVariable(kCameraVariable));
+        ASSERT_NE(device, -1) << "no virtual cameras: is GST_PLUGIN_PATH=<build>/testcams set?";
+        const auto &formats = backend->Devices()[static_cast<std::size_t>(device)].formats;
+        int format = -1;
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            if (FormatDescription(formats[i]) == qEnvironmentVariable(kFormatVariable)) format = static_cast<int>(i);
+        }
+        ASSERT_NE(format, -1);
+        backend->Start(device, format);
+        ASSERT_TRUE(backend.WaitForNextFrame());
+        bool started = false;
+        backend->StartRecording(path, {[&] { started = true; }, [](const QString &text) {
+                                           std::fprintf(stderr, "%s\n", qPrintable(text));
+                                       }});
+        ASSERT_TRUE(WaitUntil([&] { return started; }));
+        std::printf("%s\n", kRecordingMark);
+        std::fflush(stdout);
+        const pid_t parent = getppid();
+        WaitUntil([&] { return getppid() != parent; }, 30000);
     }
-    ASSERT_NE(format, -1);
-    backend->Start(device, format);
-    ASSERT_TRUE(backend.WaitForNextFrame());
-    bool started = false;
-    backend->StartRecording(path, {[&] { started = true; }, [](const QString &text) {
-                                       std::fprintf(stderr, "%s\n", qPrintable(text));
-                                   }});
-    ASSERT_TRUE(WaitUntil([&] { return started; }));
-    std::printf("%s\n", kRecordingMark);
-    std::fflush(stdout);
-    const pid_t parent = getppid();
-    WaitUntil([&] { return getppid() != parent; }, 30000);
-}
+};
+const bool kRecordingChildRegistered = [] {
+    const char *path = std::getenv(kPathVariable);
+    if (!path || !*path) return false;
+    testing::RegisterTest("RecordingKillChild", "RecordsUntilKilled", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> RecordingKillChild * { return new RecordingKillChild; });
+    return true;
+}();
 
 struct DrillCase {
     const char *name;
@@ -61,6 +73,8 @@ struct DrillCase {
     const char *camera;
     VideoFormat format;
 };
+
+void PrintTo(const DrillCase &drill, std::ostream *out) { *out << drill.name; }
 
 class RecordingKillDrill : public testing::TestWithParam<DrillCase> {};
 
@@ -86,6 +100,9 @@ TEST_P(RecordingKillDrill, AFileKilledAtRandomPlaysToWithinASecondOfTheKill) {
         environment.insert(QString::fromLatin1(kCameraVariable), QString::fromLatin1(drill.camera));
         environment.insert(QString::fromLatin1(kFormatVariable), FormatDescription(drill.format));
         if (drill.extras != nullptr) environment.insert(QStringLiteral("LENSORA_TESTCAMS"), drill.extras);
+        // A killed child leaves its temporary folders behind: here, not in the
+        // system's.
+        environment.insert(QStringLiteral("TMPDIR"), dir.path());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),

@@ -141,7 +141,9 @@ done
 # No error and no warning (the README's packaging section says why the
 # remaining notes stay).
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
+  # lintian leaves a cache file of its own in the temporary folder: in this test's.
+  TMPDIR="$work" lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$work/lintian.log")"
 else
   missing_tool "lintian"
 fi
