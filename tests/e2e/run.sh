@@ -536,6 +536,17 @@ burst_of_fifty)
   [ "$(echo "$found" | wc -l)" = 50 ] || fail "expected 50 shots, found $(echo "$found" | wc -l)"
   [ "$(sort "$work/stdout.log")" = "$found" ] || fail "stdout does not list the shots: $(cat "$work/stdout.log")"
   ;;
+stalled_camera_burst)
+  # A camera that stops sending pictures: the burst saves its last picture
+  # once, the other shots have none, and the run ends as failed.
+  export LENSORA_TESTCAMS=stalling
+  run_timed 2600 "-parameters=1=Stalling Camera&11=1&15=0&19=$work/shot_*&20=3&21=0"
+  expect_exit 1
+  expect_error 'No picture for 2 of 3 shots'
+  grep -qF 'the camera has sent no new picture.' "$work/stderr.log" || fail "no reason: $(cat "$work/stderr.log")"
+  expect_shots 1
+  [ "$(wc -l < "$work/stdout.log")" = 1 ] || fail "stdout: $(cat "$work/stdout.log")"
+  ;;
 timelapse_killed)
   # Interval shooting without a display and without a count runs until it is
   # ended; killed without warning, its time-lapse file keeps the frames
