@@ -13,10 +13,17 @@ struct DecoderDeleter {
 
 // One decompressor per thread: making one allocates, using one is not for
 // two threads at once.
-tjhandle Decoder() {
+std::unique_ptr<void, DecoderDeleter> &ThreadDecoder() {
     thread_local std::unique_ptr<void, DecoderDeleter> decoder(tjInitDecompress());
-    return decoder.get();
+    return decoder;
 }
+
+tjhandle Decoder() { return ThreadDecoder().get(); }
+
+// After a call that failed the decompressor is made anew: libjpeg-turbo 2.1
+// leaves one whose header read failed (an unknown marker, headers without a
+// scan) failing every later frame with the same error.
+void ForgetDecoder() { ThreadDecoder().reset(tjInitDecompress()); }
 
 // No camera sends larger frames (8192x8192); a header claiming more is taken
 // for corrupt data rather than allocating gigabytes for it.
@@ -102,9 +109,11 @@ std::optional<JpegHeader> ReadJpegHeader(const uchar *data, std::size_t size) {
     int width = 0, height = 0;
     JpegHeader header;
     if (tjDecompressHeader3(decoder, data, static_cast<unsigned long>(size), &width, &height, &header.subsampling,
-                            &header.colorspace) != 0 ||
-        width <= 0 || height <= 0 || qint64(width) * height > kMostPixels)
+                            &header.colorspace) != 0) {
+        ForgetDecoder();
         return std::nullopt;
+    }
+    if (width <= 0 || height <= 0 || qint64(width) * height > kMostPixels) return std::nullopt;
     header.size = QSize(width, height);
     return header;
 }
@@ -140,6 +149,9 @@ PlanarPicture DecodeJpeg(const uchar *data, std::size_t size, const JpegHeader &
         result = tjDecompressToYUVPlanes(decoder, data, jpegSize, planes, scaled.width(), view.strides,
                                          scaled.height(), flags);
     }
-    if (result != 0 && !HarmlessWarning(decoder)) return {};
+    if (result != 0 && !HarmlessWarning(decoder)) {
+        ForgetDecoder();
+        return {};
+    }
     return picture;
 }

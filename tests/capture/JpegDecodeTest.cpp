@@ -219,11 +219,16 @@ Bytes CutAt(const Bytes &frame, double part) {
 class BadJpeg : public testing::TestWithParam<BadCase> {};
 
 // A frame that does not decode whole gives no picture at all (never one
-// partly grey or garbled), at every scale.
-TEST_P(BadJpeg, GivesNoPicture) {
-    const Bytes bad = GetParam().make(Encode(TestPicture(640, 480)));
-    for (const QSize atLeast : {QSize(), QSize(320, 240), QSize(80, 60)})
+// partly grey or garbled), at every scale; and the good frames after it
+// decode as before (the decoder of the thread is used again).
+TEST_P(BadJpeg, GivesNoPictureAndSpoilsNoLaterFrame) {
+    const Bytes good = Encode(TestPicture(640, 480));
+    const Bytes bad = GetParam().make(good);
+    for (const QSize atLeast : {QSize(), QSize(320, 240), QSize(80, 60)}) {
         EXPECT_TRUE(Decode(bad, atLeast).isNull()) << "at least " << atLeast.width() << "x" << atLeast.height();
+        EXPECT_FALSE(Decode(good, atLeast).isNull())
+            << "after it, at least " << atLeast.width() << "x" << atLeast.height();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,6 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
                     while (i + 4 <= f.size() && !(f[i] == 0xff && f[i + 1] == 0xda))
                         i += 2 + (std::size_t(f[i + 2]) << 8 | f[i + 3]);
                     return Bytes(f.begin(), f.begin() + long(i));
+                }},
+        // libjpeg-turbo 2.1's header reader stays in such an error until its
+        // decoder is made anew.
+        BadCase{"UnknownMarkerInTheHeader",
+                [](const Bytes &f) {
+                    Bytes broken(f.begin(), f.begin() + 2);
+                    const uchar segment[] = {0xff, 0x3b, 0x00, 0x04, 0x00, 0x00};
+                    broken.insert(broken.end(), std::begin(segment), std::end(segment));
+                    broken.insert(broken.end(), f.begin() + 2, f.end());
+                    return broken;
                 }},
         BadCase{"CutAtTenPercent", [](const Bytes &f) { return CutAt(f, 0.1); }},
         BadCase{"CutAtSixtyPercent", [](const Bytes &f) { return CutAt(f, 0.6); }},
