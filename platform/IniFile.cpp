@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -120,8 +121,15 @@ IniFile IniFile::Load(const QString &path) {
     const QString tooLarge = QStringLiteral("it is larger than %1 MiB").arg(kMaxLoadBytes >> 20);
     if (info.st_size > kMaxLoadBytes) fail(tooLarge);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Bounded again: the file may grow while it is read.
-    QByteArray bytes = file.read(kMaxLoadBytes + 1);
+    // Its size and one byte more (read() makes room for all it is asked for),
+    // then on in small pieces, bounded again: the file may grow while it is
+    // read.
+    QByteArray bytes = file.read(info.st_size + 1);
+    while (bytes.size() <= kMaxLoadBytes && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(std::min<qint64>(64 << 10, kMaxLoadBytes + 1 - bytes.size()));
+        if (more.isEmpty()) break;
+        bytes += more;
+    }
     if (file.error() != QFileDevice::NoError) fail(file.errorString());
     if (bytes.size() > kMaxLoadBytes) fail(tooLarge);
     auto [text, keptBytes] = DecodeText(bytes);
