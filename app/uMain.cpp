@@ -65,12 +65,25 @@ TfMain::TfMain(QWidget *parent)
 
 TfMain::~TfMain() { FormDestroy(); }
 
+namespace {
+
+CaptureBackendMaker &BackendMaker() {
+    static CaptureBackendMaker maker = &CreateCaptureBackend;
+    return maker;
+}
+
+}  // namespace
+
+void SetCaptureBackendMakerForTests(CaptureBackendMaker maker) {
+    BackendMaker() = maker ? std::move(maker) : CaptureBackendMaker(&CreateCaptureBackend);
+}
+
 void TfMain::FormCreate() {
     Label2->clear();
     // Without a working media framework the program still runs; every capture
     // command then reports why.
     RunGuarded([this] {
-        CaptureGraph = CreateCaptureBackend(
+        CaptureGraph = BackendMaker()(
             [this](const VideoFrame &frame) {
                 VideoWindow->SetFrame(frame);
                 if (CameraSettingsPending) RunGuarded([this] { ApplyCameraSettings(); });

@@ -16,7 +16,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -355,3 +357,11 @@ void SetActionCaptionAlone(QAction *action, const QString &caption);
 // to an action displays after a tab).
 QString MenuItemCaption(const QAction *item);
 void SetMenuItemCaption(QAction *item, const QString &caption);
+
+// What the main window makes its capture back end with: CreateCaptureBackend,
+// unless a harness that must not reach the real devices (a fuzzer running
+// thousands of inputs a second) gives a maker of its own; an empty maker
+// restores CreateCaptureBackend.
+using CaptureBackendMaker =
+    std::function<std::unique_ptr<CaptureBackend>(FrameHandler onFrame, StreamErrorHandler onStreamError)>;
+void SetCaptureBackendMakerForTests(CaptureBackendMaker maker);

@@ -1,7 +1,9 @@
 // ProcessCommandLine on random argument lists, with a random default profile
 // and a random language file beside the executable. The application is made
 // once; each input gets new windows and a new folder, so that it carries
-// nothing from the input before and a crash input reproduces alone.
+// nothing from the input before and a crash input reproduces alone. The
+// devices are a fixed list of the harness's own: listing the real ones
+// (PipeWire's provider included) cost far more than the parsing it is here for.
 // Input: the arguments one per line, then after a line "====" the profile
 // (Lensora.ini, also as p.ini), then after another "====" the bytes of l.lng.
 
@@ -14,6 +16,7 @@
 #include "app/ProcessCommandLine.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"
+#include "support/NullCaptureBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,16 @@
 namespace {
 
 QTemporaryDir *folder = nullptr;
+
+// Two cameras, as the virtual ones are listed: profiles and overrides that
+// name a device or a format find one.
+std::vector<CaptureDevice> Devices() {
+    return {{QStringLiteral("Virtual Camera 1"),
+             {{QStringLiteral("YUY2"), 640, 480, 16, false, 30, 1},
+              {QStringLiteral("YUY2"), 720, 576, 16, true, 25, 1},
+              {QStringLiteral("MJPG"), 1920, 1080, 24, false, 30, 1}}},
+            {QStringLiteral("Virtual Camera 2"), {{QStringLiteral("NV12"), 1280, 720, 12, false, 10, 1}}}};
+}
 
 QString Path(const char *name) { return folder->filePath(QString::fromLatin1(name)); }
 
@@ -46,6 +59,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     static char *appArgv[] = {(*argv)[0], nullptr};
     new LensoraApplication(appArgc, appArgv);   // lives as long as the process
     LensoraApplication::SetErrorPresenter([](const QString &) {});
+    SetCaptureBackendMakerForTests([](FrameHandler, StreamErrorHandler) {
+        auto backend = std::make_unique<NullCaptureBackend>();
+        backend->devices = Devices();
+        return backend;
+    });
     return 0;
 }
 
