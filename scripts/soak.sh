@@ -7,11 +7,19 @@
 # The growth compares the highest sample of the last minute with the highest
 # of the second: freed pictures come and go in the heap between samples, so a
 # single sample may sit one picture lower than the level.
-#   scripts/soak.sh [seconds]        (default 600; a build in build/ is used)
+# Then a fault phase: the camera is chosen again and again (a profile naming
+# the other camera loaded with F4, as a user does) and the view restarted
+# (F2 F2) in between, sampling the open descriptors and the resident memory
+# after each round. Passes when neither grows: at most 4 descriptors more at
+# the end than after the first round, and at most 4 MiB more memory (highest
+# of the last third against the highest of the first); the slopes of both
+# (least squares over the phase) are printed.
+#   scripts/soak.sh [seconds] [fault-seconds]   (default 600 and 180; a build in build/ is used)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-600}
+fault_seconds=${2:-180}
 interval=10
 shots_per_burst=5
 
@@ -87,6 +95,64 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   fi
 done
 
+# --- the fault phase --------------------------------------------------------------
+# Two profiles, each naming one camera and starting it.
+profile_settings='[TApplication.FormSettings]'
+printf '%s\r\nParameterCount=26\r\nParameterItem2=Virtual Camera 1\r\nParameterItem3=%s\r\nParameterItem12=1\r\n' \
+  "$profile_settings" "$format" >"$work/camera1.ini"
+printf '%s\r\nParameterCount=26\r\nParameterItem2=Virtual Camera 2\r\nParameterItem3=%s\r\nParameterItem12=1\r\n' \
+  "$profile_settings" 'Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 320X240, 16 bits' >"$work/camera2.ini"
+fd_count() { find "/proc/$app_pid/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+# Loads `profile` through F4's file dialog.
+load_profile() {
+  local dialog= _
+  xdotool windowfocus --sync "$window"
+  xdotool key F4
+  for _ in $(seq 1 100); do
+    dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | tail -n 1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "F4 showed no file dialog"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 1 "$1"
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$dialog" || return 0
+    sleep 0.1
+  done
+  fail "the file dialog did not close"
+}
+echo
+echo "Fault phase: $fault_seconds s of camera choices (F4, a profile) and restarts (F2 F2)"
+echo "time_s,fds,rss_kib"
+samples="$work/faults.csv"
+: >"$samples"
+rounds=0
+fault_start=$SECONDS
+while [ $((SECONDS - fault_start)) -lt "$fault_seconds" ]; do
+  kill -0 "$app_pid" 2>/dev/null || fail "Lensora ended during the fault phase: $(tail -n 5 "$work/stderr.log")"
+  load_profile "$work/camera$((rounds % 2 + 1)).ini"
+  sleep 1
+  xdotool windowfocus --sync "$window"
+  xdotool key F2
+  sleep 0.3
+  xdotool key F2
+  sleep 1
+  rounds=$((rounds + 1))
+  echo "$((SECONDS - fault_start)),$(fd_count),$(rss_kib)" | tee -a "$samples"
+done
+read -r fd_slope rss_slope fd_first fd_last rss_first_third rss_last_third < <(awk -F, '
+  { t[NR] = $1; f[NR] = $2; r[NR] = $3 }
+  END {
+    for (i = 1; i <= NR; i++) { st += t[i]; sf += f[i]; sr += r[i]; stt += t[i] * t[i]; stf += t[i] * f[i]; str += t[i] * r[i] }
+    d = NR * stt - st * st
+    third = int(NR / 3); if (third < 1) third = 1
+    for (i = 1; i <= third; i++) if (r[i] > early) early = r[i]
+    for (i = NR - third + 1; i <= NR; i++) if (r[i] > late) late = r[i]
+    printf "%.3f %.1f %d %d %d %d\n", d ? 60 * (NR * stf - st * sf) / d : 0, d ? 60 * (NR * str - st * sr) / d : 0, f[1], f[NR], early, late
+  }' "$samples")
+
 xdotool windowfocus --sync "$window"
 xdotool key F10
 for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
@@ -114,4 +180,10 @@ ok=1
 [ "$leftovers" -eq 0 ] || { echo "temporary or stray files left: $leftovers"; ok=0; }
 [ "$errors" -eq 0 ] || { echo "errors reported:"; grep '^Lensora:' "$work/stderr.log"; ok=0; }
 if [ "$seconds" -ge 180 ] && [ "$growth" -ge 2048 ]; then echo "memory grew by 2 MiB or more"; ok=0; fi
+echo "fault phase: $rounds rounds; descriptors $fd_first after the first, $fd_last after the last" \
+  "(slope $fd_slope a minute); resident memory highest $rss_first_third KiB in the first third," \
+  "$rss_last_third KiB in the last (slope $rss_slope KiB a minute)"
+[ "$rounds" -ge 3 ] || { echo "the fault phase ran fewer than 3 rounds"; ok=0; }
+[ "$fd_last" -le $((fd_first + 4)) ] || { echo "descriptors grew by $((fd_last - fd_first))"; ok=0; }
+[ "$rss_last_third" -le $((rss_first_third + 4096)) ] || { echo "memory grew by 4 MiB or more in the fault phase"; ok=0; }
 [ "$ok" = 1 ] && echo "PASS" || { echo "FAIL"; exit 1; }
