@@ -299,6 +299,8 @@ public:
     // The window shows the chosen camera's controls again (another camera
     // chosen, the list read again); the open ones are closed.
     void ChosenCameraChanged();
+    // Closes the open controls (the window shows none meanwhile).
+    void ReleaseCameraControls();
     // After the first frame of every stream start (some drivers reset their
     // controls when streaming starts): the values kept for the camera, then
     // this run's --control= values, in the order automatic partners need.

@@ -39,10 +39,14 @@ CameraControls *TfMain::ChosenCameraControls() {
     return cameraControls_.get();
 }
 
-void TfMain::ChosenCameraChanged() {
+void TfMain::ReleaseCameraControls() {
     if (CameraControlsWindow) CameraControlsWindow->SetControls(nullptr);
     cameraControls_.reset();
     cameraControlsDevice_ = -1;
+}
+
+void TfMain::ChosenCameraChanged() {
+    ReleaseCameraControls();
     if (CameraControlsWindow && CameraControlsWindow->isVisible()) {
         try {
             ChosenCameraControls();
@@ -59,6 +63,8 @@ void TfMain::acCameraControlsExecute() {
             CameraSettings.Remember(CameraKey(cameraControlsName_), name, value);
         };
         CameraControlsWindow->onDefaults = [this] { CameraSettings.Forget(CameraKey(cameraControlsName_)); };
+        // Closed, the window needs no second handle on the camera.
+        CameraControlsWindow->onClosed = [this] { ReleaseCameraControls(); };
     }
     CameraControlsWindow->SetLanguage(GetParamText(Row::Language));
     try {
@@ -82,7 +88,11 @@ void TfMain::ApplyCameraSettings() {
     CameraControls *controls = ChosenCameraControls();
     if (!controls) return;
     const QStringList refusals = ::ApplyCameraSettings(*controls, settings);
-    if (CameraControlsWindow) CameraControlsWindow->CameraChanged(false);
+    if (CameraControlsWindow && CameraControlsWindow->isVisible()) {
+        CameraControlsWindow->CameraChanged(false);
+    } else {
+        ReleaseCameraControls();   // opened for this only
+    }
     if (!refusals.isEmpty()) throw LensoraError(refusals.join(u'\n'));
 }
 

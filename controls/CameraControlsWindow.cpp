@@ -5,6 +5,7 @@
 #include "platform/capture/Capture.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -251,6 +252,11 @@ void TfCameraControls::Defaults() {
     }
     if (onDefaults) onDefaults();
     Follow();
+}
+
+void TfCameraControls::closeEvent(QCloseEvent *event) {
+    QWidget::closeEvent(event);
+    if (onClosed) onClosed();
 }
 
 void TfCameraControls::SetStatus(const QString &text) {

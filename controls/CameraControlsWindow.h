@@ -49,11 +49,16 @@ public:
     // A value the user set and the camera took; `Defaults` after the defaults.
     std::function<void(const QString &name, qint64 value)> onUserSet;
     std::function<void()> onDefaults;
+    // The window was closed (its controls may go).
+    std::function<void()> onClosed;
 
     // The line under the rows: the last refusal or why there are no rows.
     QString StatusText() const;
     // How often the rows followed the camera so far.
     int FollowCount() const { return followCount_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct Row {
