@@ -134,8 +134,11 @@ for case_name in "${cases[@]}"; do
   awk -v c="$case_name" -v v="$value" -v base="$closed" \
     'BEGIN { printf "median %-10s %.3f ms CPU per frame, %.2f x closed\n", c, v, v / base }'
 done
-kill "$app_pid" 2>/dev/null || true
+# F10: a clean end lets go of the camera at once (a killed client's handle
+# is released only when the emulator notices the closed socket).
+xdotool windowactivate --sync "$main_window" key F10 2>/dev/null || kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=
+sleep 0.5
 
-"${client[@]}" "$build/bench/camera_controls_latency" 2>/dev/null
+"${client[@]}" "$build/bench/camera_controls_latency"
