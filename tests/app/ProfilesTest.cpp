@@ -183,7 +183,7 @@ TEST_F(Profiles, UnknownKeysInAnotherEncodingAreKeptByteForByte) {
     Write(QStringLiteral("current.ini"), "[TApplication.FormSettings]\r\nParameterCount=26\r\nParameterItem4=55\r\n"
                                          "\r\n[Tail]\r\nz=\xFF\xFE\r\nna\xEFve=caf\xE9\r\n");
     LoadProfile(QString(), true);
-    EXPECT_EQ(GetParamText(3), QStringLiteral("55"));
+    EXPECT_EQ(GetParamText(Row::Scale), QStringLiteral("55"));
     SaveProfile(QString());
     EXPECT_TRUE(Read(QStringLiteral("current.ini")).contains("\r\n[Tail]\r\nz=\xFF\xFE\r\nna\xEFve=caf\xE9\r\n"))
         << Read(QStringLiteral("current.ini")).toStdString();
