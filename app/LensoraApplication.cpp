@@ -56,6 +56,11 @@ void LensoraApplication::ReportWrittenFile(const QString &absolutePath) {
     std::fflush(stdout);
 }
 
+void LensoraApplication::LogError(const QString &text) {
+    std::fprintf(stderr, "Lensora: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 int LensoraApplication::ReportedErrorCount() { return ErrorCount(); }
 
 void LensoraApplication::ResetReportedErrorCount() { ErrorCount() = 0; }

@@ -18,6 +18,10 @@ public:
     // prints its absolute path on standard output, one a line, so that a
     // script learns its files; nothing else goes there.
     static void ReportWrittenFile(const QString &absolutePath);
+    // Writes an error that the program handles itself (a camera that went
+    // away, which the view waits for) to standard error, for the record: no
+    // box, and it does not count as a failure of an unattended run.
+    static void LogError(const QString &text);
     // How many errors were reported so far: an unattended run that had any
     // ends with exit code 1.
     static int ReportedErrorCount();

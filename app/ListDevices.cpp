@@ -9,8 +9,10 @@
 
 QString DeviceListText(const std::vector<CaptureDevice> &devices) {
     QString text;
-    for (const CaptureDevice &device : devices) {
-        text += device.name + u'\n';
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const CaptureDevice &device = devices[i];
+        // The text that picks this device in row 1 (qualified for twins).
+        text += DeviceChoiceText(devices, i) + u'\n';
         for (const VideoFormat &format : device.formats) text += u'\t' + FormatDescription(format) + u'\n';
     }
     return text;

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -44,6 +45,18 @@ TfMain::TfMain(QWidget *parent)
     Label2 = new QLabel(QStringLiteral("Label2"), VideoBox);
     Label2->setGeometry(0, 0, 1, 1);
 
+    // Fills the panel (its layout holds nothing else) while the view waits
+    // for its camera.
+    WaitingLabel = new QLabel(VideoBox);
+    WaitingLabel->setObjectName(QStringLiteral("WaitingLabel"));
+    WaitingLabel->setAlignment(Qt::AlignCenter);
+    WaitingLabel->setWordWrap(true);
+    WaitingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    WaitingLabel->hide();
+    auto *waitingLayout = new QVBoxLayout(VideoBox);
+    waitingLayout->setContentsMargins(8, 8, 8, 8);
+    waitingLayout->addWidget(WaitingLabel);
+
     CreateActions();
     CreateMenus();
 
@@ -51,6 +64,7 @@ TfMain::TfMain(QWidget *parent)
     // A coarse timer may fire 5 % early or late: a script's delay is meant.
     Timer3.setTimerType(Qt::PreciseTimer);
     connect(&Timer3, &QTimer::timeout, this, Guarded(this, &TfMain::Timer3Timer));
+    ConnectCameraWaitTimers();
     ips.onSavedProperties = [this](IniFile &ini) {
         SaveAlwaysOnTop(ini);
         SaveCameraSettings(ini);
@@ -88,12 +102,8 @@ void TfMain::FormCreate() {
                 VideoWindow->SetFrame(frame);
                 if (CameraSettingsPending) RunGuarded([this] { ApplyCameraSettings(); });
             },
-            [this](const QString &text) {
-                RunGuarded([&] {
-                    StopVideo();
-                    throw LensoraError(text);
-                });
-            });
+            [this](const QString &text) { RunGuarded([&] { StreamFailed(text); }); });
+        CaptureGraph->SetDevicesChangedHandler([this] { RunGuarded([this] { DevicesChanged(); }); });
         CaptureGraph->RefreshDevices();
         // Frames are prepared for the size they are seen at, and not at all
         // while nobody sees them.

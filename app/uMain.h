@@ -165,11 +165,40 @@ public:
 
     // ---- Live view (video/LiveView.cpp)
     void acStartExecute();
+    // Starts the stream of VideoSourceDevice in the chosen format (the
+    // default format rule without one); raises when it cannot.
+    void StartStream();
     void StopVideo();
     // While the live view runs (acStart's Tag is 1, also after a start that
     // failed half-way).
     bool VideoRunning() const;
     void PlaceVideo(int w, int h, int s);
+
+    // ---- Cameras that come and go (video/CameraWait.cpp)
+    // What the view waits for: the camera row 1 names (a plain name or a
+    // qualified one, as the device list matches it), or the device that went
+    // away (its name, and its stable id where known) in its format (a
+    // description text; empty for the default format rule).
+    struct CameraWait {
+        bool byRowOne = false;
+        QString name;
+        QString stableId;
+        QString format;
+        bool record = false;   // a recording ran: a new one starts on return
+    };
+    // The view waits: it reads "running" (F2 stops waiting), shows that it
+    // waits in the picture area, and starts by itself once the camera is
+    // listed.
+    void WaitForCamera(const CameraWait &wait);
+    void EndWaiting();
+    bool WaitingForCamera() const { return waiting_; }
+    // The back end's news: devices added or removed.
+    void DevicesChanged();
+    // The back end's news: the running stream failed (already stopped).
+    void StreamFailed(const QString &text);
+    // "The camera "X" is not connected." for what the view waits for.
+    QString NotConnectedText() const;
+    QLabel *WaitingLabel = nullptr;   // in VideoBox, shown while waiting; no caption slot
 
     // ---- Geometry and menus (video/Geometry.cpp)
     void miScale00Click(QAction *sender);
@@ -344,10 +373,33 @@ private:
     QElapsedTimer intervalClock_;    // from the session's start
     QTimer intervalTimer_;
     std::unique_ptr<TimelapseWriter> timelapse_;
+    // Starts recording into `path`.
+    void StartRecordingInto(const QString &path);
+    void ConnectCameraWaitTimers();
+    void TryResume();
+    void LoseCamera(const QString &text, const CameraWait &wait);
+    bool CameraListed(const CameraWait &wait) const;
     bool timer3Armed_ = false;
     // The auto start of an interactive start-up, run once the window shows
     // (the window answers while the camera opens).
     bool startWhenShown_ = false;
+
+    // Cameras that come and go (video/CameraWait.cpp).
+    struct StreamedDevice {
+        QString name;
+        QString stableId;
+        QString format;   // the chosen format's text; empty: the default rule
+    };
+    StreamedDevice streamed_;        // of the last stream started
+    bool waiting_ = false;
+    CameraWait wait_;                // while waiting_
+    bool startingStream_ = false;    // within StartStream: news of devices waits
+    bool devicesStale_ = false;      // news of devices came while it could not be taken
+    QTimer resumeRetry_;             // a camera listed again that did not start yet
+    QTimer failureGrace_;            // a stream failed while its camera was still listed
+    QString graceText_;              // that failure's text
+    CameraWait graceWait_;           // and what the view would wait for
+
 };
 
 // Sets an action's caption while the menu items bound to it keep theirs (a

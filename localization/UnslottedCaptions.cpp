@@ -42,6 +42,8 @@ constexpr CaptionRow kCaptions[] = {
     {UnslottedCaption::UpdateChecksOff, u"The automatic update checks are switched off; \"%1\" asks now.",
      u"Les vérifications automatiques sont désactivées ; « %1 » vérifie maintenant.",
      u"Автоматические проверки отключены; «%1» проверяет сейчас."},
+    {UnslottedCaption::WaitingForCamera, u"Waiting for the camera \"%1\"\u2026",
+     u"En attente de la caméra \u00AB\u00A0%1\u00A0\u00BB\u2026", u"Ожидание камеры \u00AB%1\u00BB\u2026"},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Captions of the commands that have no caption slot (recording, always on
-// top) and the about window's texts on the update check. Language texts address captions by position, and a language file
+// top), the about window's texts on the update check and the waiting view's text. Language texts address captions by position, and a language file
 // must fit every build: so these commands take no slot, and their captions
 // come from the built-in language that row 24 names instead, English when
 // it names a language file. Nothing here touches a widget.
@@ -25,6 +25,7 @@ enum class UnslottedCaption {
     ControlsNoCamera,       // the window without a chosen camera
     SavedFile,    // the title after a shot run that wrote one file: %1 its name
     SavedShots,   // ... that wrote several: %1 their number
+    WaitingForCamera,   // %1: the camera's name
 };
 
 // The caption in the built-in language `languageName` ("Eng", "Fre", "Rus");

@@ -24,7 +24,11 @@ void TfMain::acRecordExecute() {
         return;
     }
     if (!CaptureGraph || !acRecord->isEnabled()) return;   // no live view
-    const QString path = QFileInfo(RecordingFileName()).absoluteFilePath();
+    StartRecordingInto(RecordingFileName());
+}
+
+void TfMain::StartRecordingInto(const QString &recordingPath) {
+    const QString path = QFileInfo(recordingPath).absoluteFilePath();
     // A script learns the file once it holds a frame (one without any is
     // not left behind).
     CaptureGraph->StartRecording(path, {[this, path] {
@@ -105,7 +109,8 @@ void TfMain::StartRecordRun() {
     // run does.
     if (!VideoRunning() || !acRecord->isEnabled()) {
         Recording.CancelTimedRun();
-        LensoraApplication::ReportError(QStringLiteral("No recording was made: the live view is not running."));
+        LensoraApplication::ReportError(WaitingForCamera() ? NotConnectedText()
+                                                           : QStringLiteral("No recording was made: the live view is not running."));
         if (VideoRunning()) StopVideo();
         close();
         return;

@@ -21,6 +21,13 @@ bool EndsWithoutSnapshot(bool viewRunning) {
 
 void TfMain::Timer3Timer() {
     Timer3.stop();   // fires once
+    // The camera did not come (back) within the delay.
+    if (WaitingForCamera()) {
+        LensoraApplication::ReportError(NotConnectedText());
+        StopVideo();
+        close();
+        return;
+    }
     const bool viewRunning = VideoRunning();
     // The view reads "running" after a start that failed half-way; the
     // snapshot command is enabled only when the camera really started.

@@ -49,3 +49,8 @@ QString ShotFileName(int format);
 
 // The name for a recording started now, from row 18 and row 19 as for a shot.
 QString RecordingFileName();
+
+// `path` when no file has it, else the first of "<base>_2<ext>",
+// "<base>_3<ext>", ... that no file has: a recording that starts again by
+// itself never replaces the one before it.
+QString UnusedFileName(const QString &path);

@@ -72,6 +72,23 @@ vanish_probe (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
   return GST_PAD_PROBE_HANDLED;
 }
 
+/* A camera taken off the list (a word, the flapping camera's phase) goes as
+ * an unplugged one does: an error, then the stream stops. */
+static GstPadProbeReturn
+unplug_probe (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  (void) pad;
+  TestCamsCamSrc *self = user_data;
+  if (testcams_is_enabled (self->device))
+    return GST_PAD_PROBE_OK;
+  GST_ELEMENT_ERROR (self, RESOURCE, READ, ("The camera was disconnected."),
+      ("virtual camera %u is no longer listed", self->device));
+  gst_buffer_unref (GST_PAD_PROBE_INFO_BUFFER (info));
+  GST_PAD_PROBE_INFO_DATA (info) = NULL;
+  GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_ERROR;
+  return GST_PAD_PROBE_HANDLED;
+}
+
 /* The JPEG frame without its Huffman table segments (DHT, FF C4) before the
  * scan, as many webcams send MJPEG. */
 static GstBuffer *
@@ -179,7 +196,7 @@ tear_down (TestCamsCamSrc * self)
 static gboolean
 build (TestCamsCamSrc * self)
 {
-  g_autoptr (GstCaps) offered = gst_caps_from_string (camera_of (self)->caps);
+  g_autoptr (GstCaps) offered = gst_caps_from_string (testcams_caps_of (self->device));
   g_autoptr (GstCaps) wanted = gst_pad_peer_query_caps (self->ghost, offered);
   if (wanted == NULL || gst_caps_is_empty (wanted)) {
     GST_ELEMENT_ERROR (self, CORE, NEGOTIATION,
@@ -196,6 +213,7 @@ build (TestCamsCamSrc * self)
   }
   g_autoptr (GstPad) pad = gst_element_get_static_pad (last, "src");
   gst_ghost_pad_set_target (GST_GHOST_PAD (self->ghost), pad);
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, unplug_probe, self, NULL);
   if (camera_of (self)->behaviour == TESTCAM_VANISHING
       || camera_of (self)->behaviour == TESTCAM_STALLING) {
     self->first_pts = GST_CLOCK_TIME_NONE;
@@ -216,6 +234,11 @@ cam_src_change_state (GstElement * element, GstStateChange transition)
   switch (transition) {
     case GST_STATE_CHANGE_NULL_TO_READY:
       /* Where a real camera opens its device. */
+      if (!testcams_is_enabled (self->device)) {
+        GST_ELEMENT_ERROR (self, RESOURCE, NOT_FOUND,
+            ("Could not open the camera: it is not connected."), (NULL));
+        return GST_STATE_CHANGE_FAILURE;
+      }
       if (camera_of (self)->behaviour == TESTCAM_HANGING) {
         /* As a source waiting for a device that is gone. */
         g_usleep (TESTCAM_HANG_FOR);

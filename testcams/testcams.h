@@ -16,15 +16,23 @@ typedef enum {
   TESTCAM_STALLING,  /* stops delivering after TESTCAM_VANISH_AFTER, saying nothing */
   TESTCAM_HANGING,   /* takes TESTCAM_HANG_FOR to open, then refuses */
   TESTCAM_GLITCHY,   /* JPEG frames without Huffman tables, every 4th cut short */
-  TESTCAM_GARBLED    /* JPEG frames that are all cut short */
+  TESTCAM_GARBLED,   /* JPEG frames that are all cut short */
+  TESTCAM_FLAPPING   /* listed for TESTCAM_FLAP_PHASE, then not, again and again */
 } TestCamBehaviour;
 
 #define TESTCAM_HANG_FOR (8 * G_USEC_PER_SEC)
 
 #define TESTCAM_VANISH_AFTER (2 * GST_SECOND)
 
+/* Microseconds of the monotonic clock: the flapping camera is listed in the
+ * even phases, gone in the odd ones. */
+#define TESTCAM_FLAP_PHASE (3 * G_USEC_PER_SEC)
+
+/* How often a started provider reads the words again. */
+#define TESTCAM_SYNC_MS 50
+
 typedef struct {
-  /* Word of LENSORA_TESTCAMS that lists this camera; NULL: always listed. */
+  /* Word that lists this camera (or, after "-", leaves it out). */
   const gchar *option;
   const gchar *name;
   /* The formats, in the order the camera reports them. */
@@ -33,13 +41,29 @@ typedef struct {
    * picture's orientation and tells the cameras apart. */
   guint8 marker_yuv[3];
   TestCamBehaviour behaviour;
+  /* Listed without its word. */
+  gboolean by_default;
 } TestCamDef;
 
 /* Every camera the plugin knows; `device` properties index this table. */
 const TestCamDef *testcams_table (guint *count);
 
-/* Whether the camera at `index` is listed under the current LENSORA_TESTCAMS. */
+/* Reads the words again: LENSORA_TESTCAMS, then the words of the file that
+ * LENSORA_TESTCAMS_FILE names (when it exists), separated by commas, blanks
+ * or new lines. Only on a thread that may read the environment. Returns the
+ * two texts as read, "<variable>\n<file>" (free it). */
+gchar *testcams_read_words (void);
+
+/* Whether the camera at `index` is listed under the words as last read (all
+ * of them before the first reading) and, for the flapping camera, now. Any
+ * thread. */
 gboolean testcams_is_enabled (guint index);
+
+/* The camera's name and formats under the words as last read: the first
+ * camera comes back under another name after "renamed", with fewer formats
+ * after "reduced". */
+const gchar *testcams_name_of (guint index);
+const gchar *testcams_caps_of (guint index);
 
 /* Paints the camera's marker block into a mapped 8-bit YUV frame (other
  * formats are left alone). */

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace {
 
@@ -45,12 +46,15 @@ void TfMain::acRefreshExecute() {
     miVideo->clear();
 
     CaptureBackend &capture = Capture(this);
-    // The list as last read: a device attached since is listed by the next
-    // refresh, and one detached since is still listed by this one.
-    const std::vector<CaptureDevice> devices = capture.Devices();
+    // The list as it is: the back end follows devices as they come and go.
+    capture.RefreshDevices();
+    const std::vector<CaptureDevice> &devices = capture.Devices();
     const QString chosenDevice = GetParamText(Row::Device);
     const QString chosenFormat = GetParamText(Row::Format);
     int selected = -1;
+    // A named camera that is not listed is never replaced by another: the
+    // last listed device stands in only when row 1 names none.
+    VideoSourceDevice = -1;
     for (int i = 0; i < static_cast<int>(devices.size()); ++i) {
         const CaptureDevice &device = devices[static_cast<size_t>(i)];
         VideoCapFilters->addItem(device.name);
@@ -59,12 +63,14 @@ void TfMain::acRefreshExecute() {
         deviceItem->setData(i);
         deviceItem->setCheckable(true);
         VideoMenuItems << deviceItem;
-        if (device.name == chosenDevice) {   // twins: each checked, the last one selected
+        // A plain name checks each device of that name and selects the last;
+        // a qualified one picks its device alone.
+        if (DeviceMatchesChoice(device, chosenDevice)) {
             deviceItem->setChecked(true);
             selected = i;
         }
         miVideo->addMenu(deviceMenu);
-        VideoSourceDevice = i;   // the source holds the last device listed
+        if (chosenDevice.isEmpty()) VideoSourceDevice = i;   // the last device listed
 
         for (int j = 0; j < static_cast<int>(device.formats.size()); ++j) {
             const VideoFormat &format = device.formats[static_cast<size_t>(j)];
@@ -83,9 +89,8 @@ void TfMain::acRefreshExecute() {
     // A combo box selects the first item it gets; only a match selects here.
     VideoCapFilters->setCurrentIndex(selected);
     // The chosen camera and format stay the ones that start and that the
-    // menu checks; only without a choice does the last listed device stay.
+    // menu checks.
     if (selected >= 0) RestoreChoice();
-    capture.RefreshDevices();
     ChosenCameraChanged();
 }
 
@@ -102,7 +107,8 @@ void TfMain::VideoCapFiltersClick() {
         acRefreshExecute();
         throw LensoraError(DeviceGoneText(name));
     }
-    SetParamText(Row::Device, name);
+    // Qualified where the name alone would pick another device of that name.
+    SetParamText(Row::Device, DeviceChoiceText(devices, static_cast<size_t>(index)));
     VideoSourceDevice = index;
     ChosenCameraChanged();
 
@@ -137,8 +143,12 @@ void TfMain::miNotDeleteClick(QAction *sender) {
 void TfMain::RestoreChoice() {
     const QString chosenDevice = GetParamText(Row::Device);
     const QString chosenFormat = GetParamText(Row::Format);
+    // Restoring writes row 1 only as it was: a plain name stays plain.
+    const auto keepRowOne = qScopeGuard([&] { SetParamText(Row::Device, chosenDevice); });
     for (int i = 0; i < VideoCapFilters->count(); ++i) {
-        if (VideoCapFilters->itemText(i) != chosenDevice) continue;
+        const std::vector<CaptureDevice> &devices = Capture(this).Devices();
+        if (i >= static_cast<int>(devices.size()) || !DeviceMatchesChoice(devices[static_cast<size_t>(i)], chosenDevice))
+            continue;
         VideoCapFilters->setCurrentIndex(i);
         VideoCapFiltersClick();
         for (int j = 0; j < VideoFormats->count(); ++j) {

@@ -1,5 +1,6 @@
 // Start and stop of the live view, and the picture's place and size.
 
+#include "app/LensoraApplication.h"
 #include "base/LensoraError.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
@@ -9,6 +10,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -59,13 +62,29 @@ void TfMain::acStartExecute() {
     acStart->setData(kRunning);
     acStart->setText(GetLString(7));
     if (!CaptureGraph) throw LensoraError(QStringLiteral("Video capture is not available."));
+    // The camera row 1 names is not there: the view waits for it.
+    if (VideoSourceDevice < 0 && !GetParamText(Row::Device).isEmpty()) {
+        CameraWait wait;
+        wait.byRowOne = true;
+        wait.name = GetParamText(Row::Device);
+        WaitForCamera(wait);
+        return;
+    }
+    StartStream();
+}
 
+void TfMain::StartStream() {
     // The chosen format, when there is one; otherwise the one a user expects
     // of the device, whose size the picture then takes.
     int formatIndex = VideoFormats->currentIndex();
     const std::vector<CaptureDevice> &devices = CaptureGraph->Devices();
+    streamed_ = {};
     if (VideoSourceDevice >= 0 && VideoSourceDevice < static_cast<int>(devices.size())) {
-        const auto &formats = devices[static_cast<size_t>(VideoSourceDevice)].formats;
+        const CaptureDevice &device = devices[static_cast<size_t>(VideoSourceDevice)];
+        const auto &formats = device.formats;
+        streamed_.name = device.name;
+        streamed_.stableId = device.stableId;
+        if (formatIndex >= 0) streamed_.format = VideoFormats->currentText();
         if (formatIndex < 0) formatIndex = DefaultFormatIndex(formats);
         if (formatIndex >= 0 && formatIndex < static_cast<int>(formats.size())) {
             SourceWidth = formats[static_cast<size_t>(formatIndex)].width;
@@ -79,6 +98,12 @@ void TfMain::acStartExecute() {
     acRefresh->setEnabled(false);
     miVideo->menuAction()->setEnabled(false);
     VideoBox->setCursor(Qt::BusyCursor);
+    // News of devices that comes meanwhile waits for the start's end.
+    startingStream_ = true;
+    const auto started = qScopeGuard([this] {
+        startingStream_ = false;
+        if (devicesStale_) QTimer::singleShot(0, this, Guarded(this, &TfMain::DevicesChanged));
+    });
     try {
         // A device that cannot be opened raises here: the view then reads
         // "Stop" and the next press returns to the stopped state.
@@ -98,6 +123,7 @@ void TfMain::acStartExecute() {
 }
 
 void TfMain::StopVideo() {
+    EndWaiting();
     StopRecording();   // its file complete while the stream still runs
     acRecord->setEnabled(false);
     CameraSettingsPending = false;
@@ -108,4 +134,6 @@ void TfMain::StopVideo() {
     if (CaptureGraph) CaptureGraph->Stop();
     VideoWindow->ClearFrame();
     miVideo->menuAction()->setEnabled(true);
+    // News of devices that came while the view ran, now that the menu can open.
+    if (devicesStale_) QTimer::singleShot(0, this, Guarded(this, &TfMain::DevicesChanged));
 }

@@ -49,7 +49,29 @@ QString DeviceGoneText(const QString &deviceName);
 struct CaptureDevice {
     QString name;                      // display name; twins may share it
     std::vector<VideoFormat> formats;  // in the device's order
+    // What tells the device from others of its name and stays the same when
+    // it comes back and across restarts; empty where none is known. By
+    // preference: PipeWire's node name, else its object path (never its
+    // object serial, which changes whenever the camera's service restarts);
+    // for a v4l2 node its /dev/v4l/by-path link (the USB port: twin cameras
+    // without a serial number share one by-id link), else its by-id link,
+    // else its bus path; else the device's own path (our virtual cameras:
+    // "testcam:<index>").
+    QString stableId;
 };
+
+// How row 1 names a device. A plain name picks every device of that name
+// (letter case included; of several, the last listed is chosen), as stored
+// profiles always did. Where several listed devices share the name, a choice
+// is written as the name, " @ " and the device's stable id, e.g.
+// "USB Microscope @ pci-0000:00:14.0-usb-0:2:1.0-video-index0", which picks
+// that device alone. A device without a stable id is always named plainly.
+inline constexpr char16_t kDeviceIdSeparator[] = u" @ ";
+// The text that picks device `index` of `devices`: its name, qualified when
+// another listed device carries the same name.
+QString DeviceChoiceText(const std::vector<CaptureDevice> &devices, std::size_t index);
+// Whether row 1's text `choice` picks `device` (plainly or qualified).
+bool DeviceMatchesChoice(const CaptureDevice &device, const QString &choice);
 
 // Called on the GUI thread with the newest frame: the source size, unflipped,
 // in the camera's own pixel format. Every frame the back end hands out lives
@@ -86,7 +108,8 @@ class CaptureBackend {
 public:
     virtual ~CaptureBackend() = default;
 
-    // Re-reads the system's video input devices, without opening any of them:
+    // Re-reads the system's video input devices, without opening any of them
+    // (the watched list: devices added and removed since are known at once):
     // the formats are those the system reports for each device that can be
     // shown; a device with none is not listed. A running
     // stream goes on; device indexes given later refer to this reading. Not
@@ -153,6 +176,14 @@ public:
     // From a successful StartRecording until StopRecording, Stop, or a
     // failure of the recording.
     virtual bool IsRecording() const = 0;
+
+    // `changed` is called on the GUI thread, at most once per batch of
+    // news, after devices were added to or removed from the system's list
+    // (a camera plugged in or out, a PipeWire node that came or went). The
+    // next RefreshDevices reads the list as it is then. The system's list
+    // is watched from the back end's creation to the process's end. A back
+    // end whose list never changes ignores it.
+    virtual void SetDevicesChangedHandler(std::function<void()> changed) { (void)changed; }
 
     // The newest frame of the running stream, of the source size, unflipped,
     // as the frame handler gets frames: every call until the next frame gives

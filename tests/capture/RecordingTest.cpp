@@ -1,6 +1,7 @@
 // Recording the running stream of a virtual camera, read back as a player
 // would read it.
 
+#include "support/TestCams.h"
 #include "CaptureTestSupport.h"
 #include "RecordedFile.h"
 
@@ -31,11 +32,11 @@ auto Within(Span span, double per = 1.0) {
 class Recording : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override { qunsetenv("LENSORA_TESTCAMS"); }
+    void TearDown() override { SetTestCams(nullptr); }
 
     // Starts the camera `name` in the format whose text is `format`.
     void StartCamera(const char *extras, const QString &name, const QString &format) {
-        if (extras != nullptr) qputenv("LENSORA_TESTCAMS", extras);
+        if (extras != nullptr) SetTestCams(extras);
         backend->RefreshDevices();
         const int device = backend.IndexOf(name);
         ASSERT_NE(device, -1) << "no virtual cameras: is GST_PLUGIN_PATH=<build>/testcams set?";

@@ -1,6 +1,7 @@
 // The GStreamer back end against the virtual cameras of testcams/ (found
 // through GST_PLUGIN_PATH, which the test environment sets).
 
+#include "support/TestCams.h"
 #include "CaptureTestSupport.h"
 
 #include "base/LensoraError.h"
@@ -31,16 +32,16 @@ class VirtualCameras : public testing::Test {
 protected:
     void ListCameras(const char *extras = nullptr) {
         if (extras == nullptr) {
-            qunsetenv("LENSORA_TESTCAMS");
+            SetTestCams(nullptr);
         } else {
-            qputenv("LENSORA_TESTCAMS", extras);
+            SetTestCams(extras);
         }
         backend->RefreshDevices();
         camera1 = backend.IndexOf(kCamera1);
         ASSERT_NE(camera1, -1)
             << "no virtual cameras: is GST_PLUGIN_PATH=<build>/testcams set?";
     }
-    void TearDown() override { qunsetenv("LENSORA_TESTCAMS"); }
+    void TearDown() override { SetTestCams(nullptr); }
 
     QStringList Names() {
         QStringList names;

@@ -5,6 +5,7 @@
 // the program then rests without using the processor, and answers: the next
 // camera starts.
 
+#include "support/TestCams.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
@@ -80,9 +81,9 @@ struct CameraFault {
     const char *name;
     // Chooses the camera; `folder` is the test's own.
     std::function<void(const QString &folder)> choose;
-    QString opened;      // the device the start opens
-    bool failsAtStart;   // else it fails while streaming
-    QString error;
+    QString opened;      // the device the start opens; none: the view waits for the camera
+    bool failsAtStart;   // else it fails while streaming, or waits
+    QString error;       // none while it waits
 };
 
 void PrintTo(const CameraFault &row, std::ostream *out) { *out << row.name; }
@@ -92,15 +93,14 @@ const CameraFault kCameraFaults[] = {
      QStringLiteral("Broken Camera"), true, kBrokenError},
     {"vanishing_camera", [](const QString &) { Choose(QStringLiteral("Vanishing Camera")); },
      QStringLiteral("Vanishing Camera"), false, kVanishedError},
-    // A name the list does not hold chooses nothing: the source is still the
-    // last device listed, and the start opens that one without a word. Here
-    // that is the vanishing camera, so its error follows.
+    // A name the list does not hold chooses nothing, and nothing else is
+    // opened in its place: the view waits for that camera, quietly.
     {"camera_of_the_profile_unplugged",
      [](const QString &folder) {
          LoadProfileChoosing(QStringLiteral("Unplugged Camera"), folder + QStringLiteral("/unplugged.ini"));
          EXPECT_EQ(fMain->VideoCapFilters->currentIndex(), -1);
      },
-     QStringLiteral("Vanishing Camera"), false, kVanishedError},
+     QString(), false, QString()},
 };
 
 class CameraFaultDrill : public RecordingWindowsFixture, public testing::WithParamInterface<CameraFault> {
@@ -109,14 +109,14 @@ protected:
 
     void SetUp() override {
         // Read by the device probe the main window makes as it starts.
-        qputenv("LENSORA_TESTCAMS", "broken,vanishing");
+        SetTestCams("broken,vanishing");
         RecordingWindowsFixture::SetUp();
         fMain->ProfileFileName = dir.filePath(QStringLiteral("current.ini"));
         fMain->show();
     }
     void TearDown() override {
         RecordingWindowsFixture::TearDown();
-        qunsetenv("LENSORA_TESTCAMS");
+        SetTestCams(nullptr);
     }
 };
 
@@ -132,6 +132,11 @@ TEST_P(CameraFaultDrill, EndsWithOneClearErrorThenRestsAndAnswers) {
     if (row.failsAtStart) {
         // The view reads "Stop"; the next press returns to the stopped state.
         EXPECT_EQ(errors, QStringList{row.error});
+        EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
+        EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
+        EXPECT_FALSE(fMain->acScreenshot->isEnabled());
+    } else if (row.opened.isEmpty()) {
+        EXPECT_TRUE(fMain->WaitingForCamera());
         EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
         EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
         EXPECT_FALSE(fMain->acScreenshot->isEnabled());
@@ -151,7 +156,7 @@ TEST_P(CameraFaultDrill, EndsWithOneClearErrorThenRestsAndAnswers) {
     const double cpuSeconds = CpuSecondsWhileIdle(1000);
     std::cout << "[ measured ] " << row.name << ": " << cpuSeconds << " s CPU in 1 s after the error" << std::endl;
     EXPECT_LT(cpuSeconds, 0.3);
-    EXPECT_EQ(errors.size(), 1) << "reported again: " << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors.size(), row.error.isEmpty() ? 0 : 1) << "reported again: " << errors.join(u'|').toStdString();
 
     // It answers: back to stopped, then another camera starts.
     if (fMain->acStart->text() == QStringLiteral("Stop")) Press(fMain->acStart);
@@ -160,7 +165,7 @@ TEST_P(CameraFaultDrill, EndsWithOneClearErrorThenRestsAndAnswers) {
     Press(fMain->acStart);
     EXPECT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); })) << "no frame from the next camera";
     EXPECT_EQ(SourceDeviceName(), QStringLiteral("Virtual Camera 2"));
-    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors.size(), row.error.isEmpty() ? 0 : 1) << errors.join(u'|').toStdString();
     fMain->StopVideo();
 }
 

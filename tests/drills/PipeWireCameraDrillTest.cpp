@@ -1,8 +1,10 @@
 // A camera reached through PipeWire, as desktops publish cameras now: a
 // private PipeWire session (its own runtime folder and session bus) with a
 // test camera node, started and ended by the test. The camera goes away while
-// the view runs: one clear error, the stopped state, and nothing that crashes
-// or hangs afterwards. Skipped where PipeWire cannot run.
+// the view runs (its publisher killed, as when its service restarts): no box,
+// the view waits, nothing crashes or hangs, and when the publisher is back
+// under the same node name (a new object serial) the view streams again by
+// itself. Skipped where PipeWire cannot run.
 
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +34,7 @@
 namespace {
 
 const QString kPipeWireCamera = QStringLiteral("PipeWire Test Camera");
+const QString kNodeName = QStringLiteral("lensora-test-camera");
 
 // The environment a PipeWire client reads, set for this process and its
 // children while the session lives, and restored after.
@@ -97,6 +101,11 @@ public:
             publisher_->waitForFinished(5000);
         }
     }
+    // The same camera again: the same name and node name, a new serial.
+    bool RestartPublisher() {
+        publisher_ = LaunchPublisher();
+        return publisher_ != nullptr;
+    }
 
     // The session's daemons outlive the test and end with the test process:
     // GStreamer's pipewire plugin keeps a connection of its own after every
@@ -123,9 +132,9 @@ private:
             "videotestsrc", "is-live=true", "pattern=ball", "!",
             "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1", "!", "pipewiresink", "mode=provide",
             // gst-launch joins its arguments and parses them again: quoted.
-            QStringLiteral("stream-properties=\"props,media.class=Video/Source,"
+            QStringLiteral("stream-properties=\"props,media.class=Video/Source,node.name=%2,"
                            "node.description=(string)\\\"%1\\\"\"")
-                .arg(kPipeWireCamera)};
+                .arg(kPipeWireCamera, kNodeName)};
         if (!Launch("gst-launch-1.0", pipeline, [] { return true; })) return nullptr;
         return processes_.back().get();
     }
@@ -162,7 +171,7 @@ protected:
 
 // One test: a process keeps its PipeWire connection, and with it the first
 // session's camera list, to its end.
-TEST_F(PipeWireCamera, StreamsStopsOnceWhenItsNodeGoesAwayAndStartsNoMore) {
+TEST_F(PipeWireCamera, StreamsWaitsWhenItsNodeGoesAwayAndStreamsAgainWhenItComesBack) {
     RunGuarded([] { fMain->acStart->trigger(); });
     ASSERT_TRUE(WaitUntil([] { return !fMain->VideoWindow->Frame().isNull(); }, 10000));
     EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
@@ -183,12 +192,16 @@ TEST_F(PipeWireCamera, StreamsStopsOnceWhenItsNodeGoesAwayAndStartsNoMore) {
     const VideoFrame held = fMain->VideoWindow->Frame();
     const QImage before = held.ToImage();
 
+    const CaptureDevice listed = fMain->CaptureGraph->Devices()[static_cast<size_t>(fMain->VideoSourceDevice)];
+    EXPECT_EQ(listed.stableId, kNodeName) << "not the node name: " << listed.stableId.toStdString();
+
     session_.KillPublisher();
-    ASSERT_TRUE(WaitUntil([this] { return !errors.isEmpty(); }, 10000)) << "no error after the camera went away";
+    ASSERT_TRUE(WaitUntil([] { return fMain->WaitingForCamera(); }, 10000)) << "not waiting after the camera went away";
     DrainEvents();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("The camera \"PipeWire Test Camera\" was disconnected.")});
-    EXPECT_FALSE(Running());
-    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();   // no box
+    EXPECT_FALSE(fMain->CaptureGraph->IsRunning());
+    EXPECT_TRUE(fMain->WaitingLabel->isVisible());
+    EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Stop"));
     EXPECT_FALSE(fMain->acScreenshot->isEnabled());
 
     QImage after(held.size(), QImage::Format_RGB32);
@@ -197,14 +210,29 @@ TEST_F(PipeWireCamera, StreamsStopsOnceWhenItsNodeGoesAwayAndStartsNoMore) {
     fMain->VideoWindow->grab();                    // a repaint
     RunGuarded([] { fMain->acScreenshotExecute(); });  // F6: no frame, no crash
 
-    // Start of the vanished camera: at once, with an error, never a freeze.
-    errors.clear();
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // Back under the same node name: it streams again by itself, soon after
+    // it is listed.
+    ASSERT_TRUE(session_.RestartPublisher());
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            for (const CaptureDevice &device : fMain->CaptureGraph->Devices())
+                if (device.name == kPipeWireCamera) return true;
+            return fMain->CaptureGraph->IsRunning();
+        },
+        15000))
+        << "not listed again";
+    QElapsedTimer sinceListed;
+    sinceListed.start();
+    ASSERT_TRUE(WaitUntil([] { return fMain->CaptureGraph->IsRunning() && !fMain->VideoWindow->Frame().isNull(); },
+                          7000))
+        << "not streaming again";
+    EXPECT_LT(sinceListed.elapsed(), 2000);
+    EXPECT_FALSE(fMain->WaitingForCamera());
+    EXPECT_EQ(fMain->VideoWindow->Frame().size(), QSize(640, 480));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+
+    // F2 ends it as always.
     RunGuarded([] { fMain->acStart->trigger(); });
-    EXPECT_LT(elapsed.elapsed(), 7000);
-    EXPECT_EQ(errors, QStringList{QStringLiteral("The video device \"PipeWire Test Camera\" is no longer connected.")});
-    RunGuarded([] { fMain->acStart->trigger(); });   // back to stopped
     EXPECT_FALSE(Running());
 }
 

@@ -288,6 +288,32 @@ timed_broken_camera)
   expect_error 'No snapshot was taken: the live view is not running.'
   expect_shots 0
   ;;
+timed_missing_camera)
+  # A named camera that is not listed is never replaced by another (letter
+  # case counts): nothing streams, and the run fails once its delay is over.
+  for name in 'USB Microscope' 'virtual camera 2'; do
+    run_timed 1500 "-parameters=1=$name&11=1&15=0&19=$work/shot_*"
+    expect_exit 1
+    expect_error "The camera \"$name\" is not connected."
+    expect_shots 0
+  done
+  ;;
+timed_camera_comes_back)
+  # The camera goes away before the shot and comes back: the run waits for
+  # it and takes its shot at the set time, with no error.
+  export LENSORA_TESTCAMS_FILE="$work/testcams"
+  : > "$LENSORA_TESTCAMS_FILE"
+  ( sleep 1; echo '-camera-1' > "$LENSORA_TESTCAMS_FILE.new" && mv "$LENSORA_TESTCAMS_FILE.new" "$LENSORA_TESTCAMS_FILE"
+    sleep 1.5; : > "$LENSORA_TESTCAMS_FILE.new" && mv "$LENSORA_TESTCAMS_FILE.new" "$LENSORA_TESTCAMS_FILE" ) &
+  toggler=$!
+  run_timed 5000 "-parameters=$camera&11=1&15=0&19=$work/shot_*"
+  wait "$toggler"
+  expect_exit 0
+  # For the record, in the words of whichever noticed first: the source or the list.
+  grep -qE '^Lensora: The (video stream of|camera) "Virtual Camera 1" (failed: The camera )?was disconnected\.' \
+    "$work/stderr.log" || fail "the camera's going is not on stderr: $(cat "$work/stderr.log")"
+  expect_shots 1
+  ;;
 timed_missing_folder)
   run_timed 1500 "-parameters=$camera&11=1&15=0&19=$work/missing/shot_*"
   expect_exit 1

@@ -1,6 +1,7 @@
 // The main window's recording command (F7) with a virtual camera, its files
 // read back as a player reads them.
 
+#include "support/TestCams.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override {
         // The device list is read as the main window starts.
-        qputenv("LENSORA_TESTCAMS", "vanishing");
+        SetTestCams("vanishing");
         RecordingWindowsFixture::SetUp();
         UseCamera(QStringLiteral("Virtual Camera 1"), kYuy2);
         SetParamText(Row::FileMask, dir.filePath(QStringLiteral("rec_*")));
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override {
         RecordingWindowsFixture::TearDown();
-        qunsetenv("LENSORA_TESTCAMS");
+        SetTestCams(nullptr);
     }
     static void UseCamera(const QString &name, const QString &format) {
         SetParamText(Row::Device, name);

@@ -1,6 +1,7 @@
 // The "Video" menu, the device and format lists and the live view of the main
 // window, with the virtual cameras.
 
+#include "support/TestCams.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
@@ -30,17 +31,16 @@ class DeviceList : public RecordingWindowsFixture {
 protected:
 
     void SetUp() override {
-        qunsetenv("LENSORA_TESTCAMS");
+        SetTestCams(nullptr);
         RecordingWindowsFixture::SetUp();
     }
     void TearDown() override {
         RecordingWindowsFixture::TearDown();
-        qunsetenv("LENSORA_TESTCAMS");
+        SetTestCams(nullptr);
     }
-    // Devices attached since the last reading show from the refresh after next.
+    // The list follows by itself; a refresh reads it as it is.
     static void AttachExtraCameras(const char *which) {
-        qputenv("LENSORA_TESTCAMS", which);
-        fMain->acRefreshExecute();
+        SetTestCams(which);
         fMain->acRefreshExecute();
     }
     // A command as the user gives it: what it raises goes to the error handler.
@@ -156,22 +156,23 @@ TEST_F(DeviceList, ARefreshKeepsTheChosenCameraAndFormat) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
-// The menu lists the devices of the reading before last: a format of a device
-// gone since cannot be chosen, and the stored choice stays.
-TEST_F(DeviceList, ChoosingAFormatOfAVanishedDeviceFailsAndKeepsTheRows) {
+// A device that goes away leaves the menu by itself, before anyone can
+// choose it there; the stored choice stays.
+TEST_F(DeviceList, AVanishedDeviceLeavesTheMenuAndTheRowsStay) {
     AttachExtraCameras("webcam");
     SetParamText(Row::Device, kCamera1);
     SetParamText(Row::Format, kYuy2Vga);
-    qunsetenv("LENSORA_TESTCAMS");
-    fMain->miVideoClick();   // still lists the webcam; the reading behind it no longer does
+    fMain->miVideoClick();
     ASSERT_EQ(Texts(DeviceItems()).last(), kWebcam);
-    RunGuarded([] { FormatItems(2)[0]->trigger(); });
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], QStringLiteral("The video device \"Virtual Webcam\" is no longer connected."));
+    const QPointer<QAction> webcamFormat = FormatItems(2)[0];
+    SetTestCams(nullptr);
+    ASSERT_TRUE(WaitUntil([] { return Texts(DeviceItems()) == QStringList{kCamera1, kCamera2}; }))
+        << Texts(DeviceItems()).join(u'|').toStdString();
+    EXPECT_TRUE(webcamFormat.isNull());
     EXPECT_EQ(GetParamText(Row::Device), kCamera1);
     EXPECT_EQ(GetParamText(Row::Format), kYuy2Vga);
-    EXPECT_EQ(Texts(DeviceItems()), (QStringList{kCamera1, kCamera2}));   // rebuilt
     EXPECT_TRUE(DeviceItems()[0]->isChecked());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 TEST_F(DeviceList, RestoreChoiceMatchesNamesExactly) {

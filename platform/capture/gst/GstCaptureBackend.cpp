@@ -38,7 +38,10 @@ public:
     GstCaptureBackend(FrameHandler onFrame, StreamErrorHandler onStreamError)
         : onFrame_(std::move(onFrame)),
           onStreamError_(std::move(onStreamError)),
-          devices_([this](const QString &identity) { DeviceGone(identity); }) {
+          devices_([this](const QString &identity) { DeviceGone(identity); },
+                   [this] {
+                       if (devicesChanged_) devicesChanged_();
+                   }) {
         stallCheck_.setInterval(kStallCheckMs);
         QObject::connect(&stallCheck_, &QTimer::timeout, &context_, [this] {
             if (stream_) stream_->Health().CheckForStall();
@@ -48,6 +51,8 @@ public:
     ~GstCaptureBackend() override { Stop(); }
 
     void RefreshDevices() override { devices_.Refresh(); }
+
+    void SetDevicesChangedHandler(std::function<void()> changed) override { devicesChanged_ = std::move(changed); }
 
     const std::vector<CaptureDevice> &Devices() const override { return devices_.Devices(); }
 
@@ -91,7 +96,6 @@ public:
         if (displaySize_) stream_->SetDisplaySize(*displaySize_);   // as the window is now
         streamGeneration_ = generation;
         stallCheck_.start();
-        devices_.Watch();
         // A failure reported while the start was awaited found no stream yet.
         if (stream_->Health().HasFailed()) Post([this, generation] { ReportFailure(generation); });
     }
@@ -209,6 +213,7 @@ private:
     const StreamErrorHandler onStreamError_;
     QObject context_;    // GUI-thread receiver of the streams' queued calls
     QTimer stallCheck_;  // runs while a stream does
+    std::function<void()> devicesChanged_;
     GstDevices devices_;
     std::optional<QSize> displaySize_;   // where frames are shown; unset until told
     quint64 generation_ = 0;             // of the last stream made

@@ -1,6 +1,7 @@
 #include "platform/capture/gst/GstDevices.h"
 
 #include "base/LensoraError.h"
+#include "platform/capture/gst/GstDeviceId.h"
 
 #include <QMetaObject>
 
@@ -34,9 +35,19 @@ public:
         // Seen where posted and dropped: nobody pops this bus.
         gst_bus_set_sync_handler(bus_.get(), &GstDeviceWatch::OnBusMessage, this, nullptr);
         gst_device_monitor_start(monitor_.get());
+        usable_ = true;
     }
     GstDeviceWatch(const GstDeviceWatch &) = delete;
     GstDeviceWatch &operator=(const GstDeviceWatch &) = delete;
+
+    // Whether the monitor could be made and filtered at all.
+    bool Usable() const { return usable_; }
+    // The devices as the watch knows them now (probed, where it could not
+    // start). The one way to read them: a provider's bus has room for one
+    // monitor's handler, and a monitor made later would take it over.
+    std::vector<GstRef<GstDevice>> Devices() const {
+        return TakeObjectList<GstDevice>(gst_device_monitor_get_devices(monitor_.get()));
+    }
 
 private:
     static GstBusSyncReply OnBusMessage(GstBus *, GstMessage *message, gpointer data) {
@@ -57,6 +68,7 @@ private:
     const ChangeHandler onChange_;
     GstRef<GstDeviceMonitor> monitor_;
     GstRef<GstBus> bus_;
+    bool usable_ = false;
 };
 
 namespace {
@@ -74,12 +86,15 @@ void KeepForGood(std::unique_ptr<GstDeviceWatch> watch) {
 
 }  // namespace
 
-GstDevices::GstDevices(std::function<void(const QString &identity)> onGone)
+GstDevices::GstDevices(std::function<void(const QString &identity)> onGone, std::function<void()> onChanged)
     : onGone_(std::move(onGone)),
+      onChanged_(std::move(onChanged)),
       link_(std::make_shared<ChangeLink>([this](const QString &identity, bool removed) {
           QMetaObject::invokeMethod(
               &context_, [this, identity, removed] { Changed(identity, removed); }, Qt::QueuedConnection);
-      })) {}
+      })) {
+    Watch();
+}
 
 GstDevices::~GstDevices() {
     link_->Cut();
@@ -87,11 +102,10 @@ GstDevices::~GstDevices() {
 }
 
 void GstDevices::Refresh() {
-    GstRef<GstDeviceMonitor> monitor(gst_device_monitor_new(), RefMode::Take);
-    if (!monitor || gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr) == 0)
-        throw LensoraError(QStringLiteral("The video devices could not be listed."));
-    // Not started: the monitor probes its providers once, opening nothing.
-    std::vector<GstRef<GstDevice>> found = TakeObjectList<GstDevice>(gst_device_monitor_get_devices(monitor.get()));
+    if (!watch_ || !watch_->Usable()) throw LensoraError(QStringLiteral("The video devices could not be listed."));
+    // Started providers keep their lists right by their news: this is the
+    // list as it is.
+    std::vector<GstRef<GstDevice>> found = watch_->Devices();
     gone_.clear();  // this reading knows what went
 
     std::vector<CaptureDevice> devices;
@@ -104,7 +118,7 @@ void GstDevices::Refresh() {
         // A node that offers nothing showable (an H.264-only second node of
         // a webcam, often under the same name) would only fail to start.
         if (source.choices.empty()) continue;
-        CaptureDevice listed{QString::fromUtf8(name.get()), {}};
+        CaptureDevice listed{QString::fromUtf8(name.get()), {}, StableDeviceId(source.device.get())};
         for (const GstFormatChoice &choice : source.choices) listed.formats.push_back(choice.format);
         devices.push_back(std::move(listed));
         sources.push_back(std::move(source));
@@ -117,9 +131,22 @@ void GstDevices::Watch() {
     if (watch_) return;
     watch_ = std::make_unique<GstDeviceWatch>(
         [link = link_](const QString &identity, bool removed) { (*link)(identity, removed); });
+    // What the providers had when they started is the first reading, not
+    // news: its calls are queued before this one.
+    QMetaObject::invokeMethod(&context_, [this] { announcing_ = true; }, Qt::QueuedConnection);
 }
 
 void GstDevices::Changed(const QString &identity, bool removed) {
+    if (announcing_ && !changeAnnounced_) {
+        changeAnnounced_ = true;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                changeAnnounced_ = false;
+                if (onChanged_) onChanged_();
+            },
+            Qt::QueuedConnection);
+    }
     if (!removed) {
         gone_.remove(identity);  // plugged in again
         return;

@@ -1,10 +1,10 @@
 #pragma once
-// The system's video input devices on GStreamer: the list as last read (a
-// GstDeviceMonitor probing its providers once, opening nothing), and from the
-// first stream on a watch of devices that come and go (a camera unplugged, a
-// PipeWire node that disappeared). Sources such as pipewiresrc post no error
-// of their own when their device goes away; the watch is how a running stream
-// learns of it.
+// The system's video input devices on GStreamer: a started GstDeviceMonitor,
+// from the creation on, watches devices that come and go (a camera
+// unplugged, a PipeWire node that disappeared) and gives the list as it is
+// (opening nothing). Sources such as pipewiresrc post no error of their own
+// when their device goes away; the watch is how a running stream learns of
+// it.
 //
 // Threads: every member is called on the GUI thread; the watch's news reaches
 // it there by a queued call.
@@ -38,8 +38,9 @@ struct DeviceSource {
 class GstDevices {
 public:
     // `onGone` runs on the GUI thread with the identity of a watched device
-    // that went away.
-    explicit GstDevices(std::function<void(const QString &identity)> onGone);
+    // that went away; `onChanged` after it, and after a device came, once
+    // for the news already queued (a batch).
+    GstDevices(std::function<void(const QString &identity)> onGone, std::function<void()> onChanged);
     // The watch lives on (see the .cpp); its news no longer comes here.
     ~GstDevices();
     GstDevices(const GstDevices &) = delete;
@@ -54,16 +55,16 @@ public:
     // A device that went away since the list was read.
     bool IsGone(const QString &identity) const { return gone_.contains(identity); }
 
-    // From the first stream on: a device that goes away is reported, and
-    // counts as gone until the list is read again or it comes back. (A
-    // started provider answers every monitor from the list it keeps, so the
-    // list is probed while nothing is watched yet.)
-    void Watch();
-
 private:
+    // A device that goes away is reported, and counts as gone until the
+    // list is read again or it comes back.
+    void Watch();
     void Changed(const QString &identity, bool removed);
 
     const std::function<void(const QString &)> onGone_;
+    const std::function<void()> onChanged_;
+    bool announcing_ = false;        // the providers' first devices are known
+    bool changeAnnounced_ = false;   // a call of onChanged_ is queued
     QObject context_;   // GUI-thread receiver of the watch's queued calls
     // Cut when this goes, while its device watch lives on.
     using ChangeLink = CutLink<const QString &, bool>;
