@@ -1,7 +1,6 @@
 // The main window's recording command (F7) with a virtual camera, its files
 // read back as a player reads them.
 
-#include "support/TestCams.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
 #include "app/ParamAccess.h"
@@ -10,7 +9,9 @@
 #include "capture/RecordedFile.h"
 #include "localization/CaptionSlots.h"
 #include "localization/Language.h"
+#include "snapshots/ShotNames.h"
 #include "support/ScopedRunMode.h"
+#include "support/TestCams.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
 
@@ -186,6 +187,55 @@ TEST_F(RecordCommand, AVanishingCameraStopsTheRecordingWithACompleteFile) {
     const RecordedFile file = ReadRecording(dir.filePath(Files()[0]));
     EXPECT_TRUE(file.error.isEmpty()) << file;
     EXPECT_GT(file.containerSeconds, 1.0) << file;
+}
+
+// The camera goes away mid-recording and comes back: the first file is
+// complete, and a second one, named like it, starts by itself with the view.
+TEST_F(RecordCommand, ARecordingStartsAgainWhenItsCameraComesBack) {
+    TestCamsFile control;
+    StartView();
+    ASSERT_NO_FATAL_FAILURE(Record());
+    const QString title = fMain->UsualTitle();
+    RunFor(1200);
+    control.Write(QStringLiteral("-camera-1"));
+    ASSERT_TRUE(WaitUntil([] { return fMain->WaitingForCamera(); }));
+    EXPECT_FALSE(TitleShowsRecording());
+    EXPECT_EQ(fMain->windowTitle(), title);
+    ASSERT_EQ(Files().size(), 1);
+    const QString first = Files()[0];
+
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    control.Write(QString());
+    ASSERT_TRUE(WaitUntil(TitleShowsRecording, 2000)) << "not recording again within 2 s of the camera's return";
+    EXPECT_LT(sinceBack.elapsed(), 2000);
+    EXPECT_TRUE(fMain->windowTitle().startsWith(QStringLiteral("\u25CF 00:00 \u2014 ")))
+        << fMain->windowTitle().toStdString();
+    EXPECT_EQ(MenuItemCaption(fMain->miRecord), QStringLiteral("Stop Recording"));
+    RunFor(1200);
+    PressF7();
+    ASSERT_EQ(Files().size(), 2) << Files().join(u' ').toStdString();
+    EXPECT_EQ(Files()[0], first);
+    for (const QString &name : Files()) {
+        EXPECT_TRUE(name.startsWith(QStringLiteral("rec_"))) << name.toStdString();
+        const RecordedFile file = ReadRecording(dir.filePath(name));
+        EXPECT_TRUE(file.error.isEmpty()) << file;
+        EXPECT_GE(file.containerSeconds, 1.0) << file;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// A mask without "*" names every recording alike: the one that starts again
+// by itself takes the next free name, never the first one's.
+TEST(RecordingNames, AnUnusedNameNeverReplacesAFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clip.mkv"));
+    EXPECT_EQ(UnusedFileName(path), path);
+    for (const char *taken : {"clip.mkv", "clip_2.mkv"}) {
+        QFile file(dir.filePath(QString::fromLatin1(taken)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(UnusedFileName(path), dir.filePath(QStringLiteral("clip_3.mkv")));
 }
 
 TEST_F(RecordCommand, AFolderThatCannotBeWrittenGivesOneErrorAndTheViewGoesOn) {
