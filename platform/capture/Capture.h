@@ -160,8 +160,9 @@ public:
     // it exists): compressed formats (MJPEG) as the camera sends them, raw
     // formats encoded to H.264 on threads of the stream, never on the GUI
     // thread; frame times are the camera's, from 0. Returns once the file is
-    // open; the handlers tell what follows. Throws LensoraError, writing
-    // nothing, when no stream runs, a recording runs already, an element is
+    // open; the handlers tell what follows. A stream that has only just
+    // started is given up to 1 s to fix its format. Throws LensoraError,
+    // writing nothing, when no stream runs, a recording runs already, an element is
     // missing, the format cannot be recorded or the file cannot be opened.
     virtual void StartRecording(const QString &path, RecordingHandlers handlers) = 0;
 

@@ -6,6 +6,7 @@
 #include "capture/CaptureTestSupport.h"
 #include "capture/RecordedFile.h"
 #include "drills/DrillSupport.h"
+#include "support/TestCams.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ protected:
         if (geteuid() != 0) GTEST_SKIP() << "the full-disk drill mounts a small tmpfs, which needs root; not run";
         disk = std::make_unique<SmallDisk>(dir.path(), 8 << 20);
         if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk->Error().toStdString() << ")";
-        qputenv("LENSORA_TESTCAMS", "webcam");
+        SetTestCams("webcam");
         backend->RefreshDevices();
         const int device = backend.IndexOf(QStringLiteral("Virtual Webcam"));
         ASSERT_NE(device, -1) << "no virtual cameras: is GST_PLUGIN_PATH=<build>/testcams set?";
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         backend->Stop();
-        qunsetenv("LENSORA_TESTCAMS");
+        SetTestCams(nullptr);
         disk.reset();
     }
 

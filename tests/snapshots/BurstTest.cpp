@@ -11,6 +11,7 @@
 #include "support/ScopedRunMode.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
+#include "support/TestCams.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override {
         // The device list is read as the main window starts.
-        qputenv("LENSORA_TESTCAMS", "stalling");
+        SetTestCams("stalling");
         RecordingWindowsFixture::SetUp();
         SetParamText(Row::DateTimeFormat, QStringLiteral("HHNNSSZZZ"));
         SetParamText(Row::FileMask, dir.filePath(QStringLiteral("shot_*")));
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override {
         RecordingWindowsFixture::TearDown();
-        qunsetenv("LENSORA_TESTCAMS");
+        SetTestCams(nullptr);
     }
     static void StartView(const QString &camera, const QString &format) {
         SetParamText(Row::Device, camera);

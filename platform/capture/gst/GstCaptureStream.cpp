@@ -3,11 +3,17 @@
 #include "base/LensoraError.h"
 #include "platform/capture/CaptureTexts.h"
 
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
 // How long a stop waits for a recording's file to be completed.
 constexpr int kRecordingFinishMs = 3000;
+// How long a recording waits for a stream that has just started to fix its format.
+constexpr int kFormatFixMs = 1000;
 }  // namespace
 
 GstCaptureStream::GstCaptureStream(QString deviceName, QString deviceIdentity, Links links)
@@ -83,6 +89,13 @@ void GstCaptureStream::StartRecording(const QString &path, quint64 recording) {
     if (IsRecording()) throw LensoraError(QStringLiteral("A recording is running already."));
     GstRef<GstPad> teeSink(gst_element_get_static_pad(tee_.get(), "sink"), RefMode::Take);
     GstRef<GstCaps> caps(gst_pad_get_current_caps(teeSink.get()), RefMode::Take);
+    // A stream that has only just started (a view that came back with its
+    // camera) fixes its format within a frame or two.
+    const QDeadlineTimer deadline(kFormatFixMs);
+    while (!caps && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        caps = GstRef<GstCaps>(gst_pad_get_current_caps(teeSink.get()), RefMode::Take);
+    }
     auto branch = std::make_unique<GstRecordingBranch>(pipeline_.get(), tee_.get(), caps.get(), path,
                                                        [link = recordingStarted_, recording] { (*link)(recording); });
     GstRecordingBranch *started = branch.get();
