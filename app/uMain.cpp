@@ -52,6 +52,8 @@ TfMain::TfMain(QWidget *parent)
     WaitingLabel->setAlignment(Qt::AlignCenter);
     WaitingLabel->setWordWrap(true);
     WaitingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The window's size is the profile's: the text never asks for room.
+    WaitingLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     WaitingLabel->hide();
     auto *waitingLayout = new QVBoxLayout(VideoBox);
     waitingLayout->setContentsMargins(8, 8, 8, 8);
