@@ -196,6 +196,8 @@ public:
     void DevicesChanged();
     // The back end's news: the running stream failed (already stopped).
     void StreamFailed(const QString &text);
+    // The waiting text in the language of row 24 (called again when it changes).
+    void ShowWaitingText();
     // "The camera "X" is not connected." for what the view waits for.
     QString NotConnectedText() const;
     QLabel *WaitingLabel = nullptr;   // in VideoBox, shown while waiting; no caption slot

@@ -22,4 +22,5 @@ void TfMain::SetUnslottedCaptions() {
     SetMenuItemCaption(miCameraControls,
                        UnslottedCaptionText(UnslottedCaption::CameraControls, GetParamText(Row::Language)));
     if (CameraControlsWindow) CameraControlsWindow->SetLanguage(GetParamText(Row::Language));
+    ShowWaitingText();
 }

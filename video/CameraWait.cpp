@@ -52,10 +52,16 @@ void TfMain::WaitForCamera(const CameraWait &wait) {
     acRecord->setEnabled(false);
     miVideo->menuAction()->setEnabled(false);
     VideoWindow->ClearFrame();
-    WaitingLabel->setText(UnslottedCaptionText(UnslottedCaption::WaitingForCamera, GetParamText(Row::Language)).arg(wait.name));
+    ShowWaitingText();
     WaitingLabel->show();
     WaitingLabel->raise();
     TryResume();   // back already
+}
+
+void TfMain::ShowWaitingText() {
+    if (!waiting_) return;
+    WaitingLabel->setText(
+        UnslottedCaptionText(UnslottedCaption::WaitingForCamera, GetParamText(Row::Language)).arg(wait_.name));
 }
 
 void TfMain::EndWaiting() {

@@ -44,9 +44,9 @@ protected:
     }
     // Applies rows 1 and 2 with row 11's auto start, as a profile load does.
     static void Apply(const QString &device, const QString &format) {
-        SetParamText(1, device);
-        SetParamText(2, format);
-        SetParamInt(11, 1);
+        SetParamText(Row::Device, device);
+        SetParamText(Row::Format, format);
+        SetParamInt(Row::AutoStart, 1);
         fMain->acRefreshExecute();
         fMain->ApplyParameters();
     }
@@ -80,11 +80,13 @@ TEST_F(CameraWait, ANamedCameraThatIsNotListedIsNeverReplaced) {
         EXPECT_FALSE(fMain->WaitingLabel->isVisible());
         EXPECT_EQ(fMain->acStart->text(), QStringLiteral("Start"));
     }
-    // In the built-in language of row 24.
-    SetParamText(24, QStringLiteral("Fre"));
+    // In the built-in language of row 24, also when it changes meanwhile.
+    SetParamText(Row::Language, QStringLiteral("Fre"));
     Apply(QStringLiteral("USB Microscope"), QString());
     EXPECT_EQ(fMain->WaitingLabel->text(), QStringLiteral("En attente de la caméra \u00AB\u00A0USB Microscope\u00A0\u00BB\u2026"));
-    SetParamText(24, QStringLiteral("Eng"));
+    fMain->miSetRussianClick();
+    EXPECT_EQ(fMain->WaitingLabel->text(), QStringLiteral("Ожидание камеры \u00ABUSB Microscope\u00BB\u2026"));
+    fMain->miSetEnglishClick();
 
     Apply(QString(), QString());
     EXPECT_FALSE(fMain->WaitingForCamera());
@@ -109,7 +111,7 @@ TEST_F(CameraWait, TheListFollowsAndAWaitingViewStartsWhenItsCameraComes) {
     EXPECT_LT(sincePlugged.elapsed(), 2000);
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(MenuDevices(), (QStringList{kCamera1, kCamera2, QStringLiteral("Virtual Thermal Camera")}));
-    EXPECT_EQ(GetParamText(1), QStringLiteral("Virtual Thermal Camera"));
+    EXPECT_EQ(GetParamText(Row::Device), QStringLiteral("Virtual Thermal Camera"));
 
     fMain->StopVideo();
     control.Write(QStringLiteral("-camera-2"));
@@ -132,35 +134,35 @@ TEST_F(CameraWait, AChosenTwinStaysChosen) {
         SCOPED_TRACE(c.item);
         fMain->miVideoClick();
         fMain->miVideo->actions()[c.item]->menu()->actions()[0]->trigger();
-        EXPECT_EQ(GetParamText(1), c.rowOne);
-        EXPECT_EQ(GetParamText(2), kYuy2Vga);
+        EXPECT_EQ(GetParamText(Row::Device), c.rowOne);
+        EXPECT_EQ(GetParamText(Row::Format), kYuy2Vga);
         for (const char *how : {"Set Current", "restart"}) {
             SCOPED_TRACE(how);
-            const QString rowOne = GetParamText(1);
-            const QString rowTwo = GetParamText(2);
+            const QString rowOne = GetParamText(Row::Device);
+            const QString rowTwo = GetParamText(Row::Format);
             if (QByteArray(how) == "restart") {
                 DestroyWindows();
                 CreateWindows();
                 FormSettings->FillValueColumn(FormSettings->DefaultSettings);
                 fMain->show();
-                SetParamText(1, rowOne);
-                SetParamText(2, rowTwo);
+                SetParamText(Row::Device, rowOne);
+                SetParamText(Row::Format, rowTwo);
             }
-            SetParamInt(11, 1);
+            SetParamInt(Row::AutoStart, 1);
             fMain->miSetCurrentProfileClick();
             ASSERT_TRUE(WaitUntil(Streaming));
-            EXPECT_EQ(GetParamText(1), c.rowOne);
+            EXPECT_EQ(GetParamText(Row::Device), c.rowOne);
             EXPECT_TRUE(MarkedCorners(fMain->CaptureGraph->GrabFrameRgb24(), c.marker)[0]);
             fMain->StopVideo();
         }
     }
     // A plain name keeps the written rule: both checked, the later one chosen.
-    SetParamText(1, kCamera1);
+    SetParamText(Row::Device, kCamera1);
     fMain->acRefreshExecute();
     EXPECT_TRUE(fMain->miVideo->actions()[0]->isChecked());
     EXPECT_TRUE(fMain->miVideo->actions()[2]->isChecked());
     EXPECT_EQ(fMain->VideoSourceDevice, 2);
-    EXPECT_EQ(GetParamText(1), kCamera1);
+    EXPECT_EQ(GetParamText(Row::Device), kCamera1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
@@ -201,8 +203,8 @@ TEST_F(CameraWait, AViewWhoseCameraWentAwayComesBackByItself) {
             EXPECT_EQ(fMain->VideoWindow->Frame().size(), c.size);
             EXPECT_TRUE(MarkedCorners(fMain->CaptureGraph->GrabFrameRgb24(), IsRed)[0]) << "another camera";
             EXPECT_FALSE(fMain->WaitingLabel->isVisible());
-            EXPECT_EQ(GetParamText(1), kCamera1);
-            EXPECT_EQ(GetParamText(2), kYuy2Hd);   // the stored choice stays
+            EXPECT_EQ(GetParamText(Row::Device), kCamera1);
+            EXPECT_EQ(GetParamText(Row::Format), kYuy2Hd);   // the stored choice stays
         } else {
             ASSERT_TRUE(WaitUntil([] { return MenuDevices().contains(QStringLiteral("Renamed Camera 1")); }));
             EXPECT_TRUE(Waiting());
