@@ -386,6 +386,16 @@ list_devices)
     $'\tMajor Type: Video - Sub Type: NV12 Format: VideoInfo NV12 1280X720, 12 bits')
   [[ "$(cat "$work/stdout.log")" == *"$expected"* ]] || fail "the list is: $(cat "$work/stdout.log")"
   [ ! -e "$work/Lensora.ini" ] || fail "a profile was written"
+  # Twins: each in the form of row 1 that picks it, and that form picks it.
+  LENSORA_TESTCAMS=twins start_lensora -list_devices
+  wait_for_exit 100
+  expect_exit 0
+  names=$(grep -v $'^\t' "$work/stdout.log" | grep -v '^QStandardPaths' || true)
+  [ "$names" = $'Virtual Camera 1 @ testcam:0\nVirtual Camera 2\nVirtual Camera 1 @ testcam:2' ] ||
+    fail "the twins are listed as: $names"
+  LENSORA_TESTCAMS=twins run_timed 1500 "-parameters=1=Virtual Camera 1 @ testcam:0&11=1&15=0&19=$work/shot_*"
+  expect_exit 0
+  expect_shots 1
   ;;
 qt_options_before_screenshot)
   # Options that Qt would take for its own ("-style" would eat the next
