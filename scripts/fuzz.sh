@@ -32,12 +32,31 @@ else
   for source in fuzz/*_fuzzer.cpp; do harnesses+=("$(basename "$source" .cpp)"); done
 fi
 
-# The full stack of each allocation: the fast unwinder stops at g_malloc, and
-# the suppressions of leaks inside system libraries (sanitizers/lsan.supp)
-# never match what it gives.
-export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# A leak report, checked again with the full stack of each allocation. The
+# fuzzing runs with the fast unwinder (the full one costs harnesses that
+# allocate much, such as the command line's, eight times their speed), whose
+# stacks stop at the first system library without frame pointers (g_malloc):
+# there the suppressions of sanitizers/lsan.supp cannot match. The input that
+# showed the leak (the whole corpus for a leak found at the end) runs again
+# with full stacks; when that run is clean, the leak was a suppressed one and
+# its input goes.
+suppressed_leak() {   # suppressed_leak <harness>
+  local harness=$1 inputs
+  grep -q 'ERROR: LeakSanitizer' "$build/$harness.log" || return 1
+  inputs=("$build/artifacts/$harness-leak-"*)
+  [ -e "${inputs[0]}" ] || inputs=(-runs=0 "$build/corpus/$harness" "$root/fuzz/corpus/$harness")
+  if ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" "$build/fuzz/$harness" \
+       -timeout=10 -rss_limit_mb=2048 "${inputs[@]}" >"$build/$harness.leak-check.log" 2>&1; then
+    echo "  a leak that sanitizers/lsan.supp suppresses (seen with full stacks): not a finding"
+    rm -f "$build/artifacts/$harness-leak-"*
+    return 0
+  fi
+  tail -n 60 "$build/$harness.leak-check.log"
+  return 1
+}
+
 mkdir -p "$build/artifacts"
 failed=()
 for harness in "${harnesses[@]}"; do
@@ -49,7 +68,7 @@ for harness in "${harnesses[@]}"; do
   [ -f "fuzz/$harness.dict" ] && options+=(-dict="$root/fuzz/$harness.dict")
   echo "== $harness: ${seconds} s"
   if ! "$build/fuzz/$harness" "${options[@]}" "$corpus" "$root/fuzz/corpus/$harness" \
-       >"$build/$harness.log" 2>&1; then
+       >"$build/$harness.log" 2>&1 && ! suppressed_leak "$harness"; then
     failed+=("$harness")
     tail -n 60 "$build/$harness.log"
   fi
