@@ -7,6 +7,7 @@
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"
+#include "app/Profiles.h"
 #include "settings/SettingsMain.h"
 #include "support/TestCams.h"
 #include "support/WindowsFixture.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -120,9 +122,11 @@ TEST_F(CameraWait, TheListFollowsAndAWaitingViewStartsWhenItsCameraComes) {
 }
 
 // Twins: the one chosen in the menu is the one that streams after Set
-// Current and after a restart (the rows as a profile keeps them, read again).
+// Current and after a restart (its profile saved, the windows made anew and
+// the profile loaded and applied).
 TEST_F(CameraWait, AChosenTwinStaysChosen) {
     SetTestCams("twins");
+    QTemporaryDir dir;
     struct Case {
         int item;   // in the menu
         QString rowOne;
@@ -136,20 +140,20 @@ TEST_F(CameraWait, AChosenTwinStaysChosen) {
         fMain->miVideo->actions()[c.item]->menu()->actions()[0]->trigger();
         EXPECT_EQ(GetParamText(Row::Device), c.rowOne);
         EXPECT_EQ(GetParamText(Row::Format), kYuy2Vga);
+        SetParamInt(Row::AutoStart, 1);
         for (const char *how : {"Set Current", "restart"}) {
             SCOPED_TRACE(how);
-            const QString rowOne = GetParamText(Row::Device);
-            const QString rowTwo = GetParamText(Row::Format);
             if (QByteArray(how) == "restart") {
+                const QString profile = dir.filePath(QStringLiteral("twins.ini"));
+                SaveProfile(profile);
                 DestroyWindows();
                 CreateWindows();
                 FormSettings->FillValueColumn(FormSettings->DefaultSettings);
                 fMain->show();
-                SetParamText(Row::Device, rowOne);
-                SetParamText(Row::Format, rowTwo);
+                LoadProfile(profile, true);
+            } else {
+                fMain->miSetCurrentProfileClick();
             }
-            SetParamInt(Row::AutoStart, 1);
-            fMain->miSetCurrentProfileClick();
             ASSERT_TRUE(WaitUntil(Streaming));
             EXPECT_EQ(GetParamText(Row::Device), c.rowOne);
             EXPECT_TRUE(MarkedCorners(fMain->CaptureGraph->GrabFrameRgb24(), c.marker)[0]);
