@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 constexpr int kApplied = 100;
@@ -151,7 +152,18 @@ void TfMain::SetBorder(bool sizeable) { SetWindowFlagInPlace(this, Qt::Frameless
 void TfMain::miAlwaysOnTopClick() { SetAlwaysOnTop(miAlwaysOnTop->isChecked()); }
 
 void TfMain::SetAlwaysOnTop(bool onTop) {
-    SetWindowFlagInPlace(this, Qt::WindowStaysOnTopHint, onTop);
+    if (AlwaysOnTop() != onTop) {
+        Qt::WindowFlags flags = windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+        // Told to the window as it is: a widget's changed flag makes a new
+        // native window, which a window manager places anew, off by its frame.
+        if (QWindow *native = windowHandle()) {
+            overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
+    }
     miAlwaysOnTop->setChecked(onTop);
 }
 

@@ -1,0 +1,104 @@
+// Window places under a real window manager, which puts its frame around each
+// window: stored and default positions are the frame's, always on top keeps
+// rows 7-10, and a title bar is never left off the screen. These run only on
+// the private X server of tests/support/with_window_manager.sh.
+
+#include "app/AppWindows.h"
+#include "app/ParamAccess.h"
+#include "app/uMain.h"
+#include "settings/SettingsMain.h"
+#include "support/WindowsFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QPoint &p, std::ostream *out) { *out << p.x() << "," << p.y(); }
+inline void PrintTo(const QRect &r, std::ostream *out) {
+    *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+namespace {
+
+std::string Text(const QRect &r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Shown, framed by the window manager, and its frame where `frameAt` says.
+bool Settled(QWidget *window, QPoint frameAt) {
+    return WaitFor([&] {
+        return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
+               window->frameGeometry() != window->geometry() && window->frameGeometry().topLeft() == frameAt;
+    });
+}
+
+// What the window manager says of the window (its frame's client, the
+// window Qt made).
+bool KeptAbove(QWidget *window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("_NET_WM_STATE")});
+    if (!xprop.waitForFinished(5000)) return false;
+    return xprop.readAllStandardOutput().contains("_NET_WM_STATE_ABOVE");
+}
+
+class WindowManagerGeometry : public WindowsFixture {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("LENSORA_TEST_WINDOW_MANAGER"))
+            GTEST_SKIP() << "needs the private X server of tests/support/with_window_manager.sh";
+        WindowsFixture::SetUp();
+        FormSettings->FillValueColumn(FormSettings->DefaultSettings);
+    }
+    static QList<int> Rows() {
+        return {GetParamInt(Row::WindowWidth), GetParamInt(Row::WindowHeight), GetParamInt(Row::WindowX),
+                GetParamInt(Row::WindowY)};
+    }
+};
+
+// Ctrl+T twice, then the rows applied again as at the next start: the frame
+// stays at 100,100 and rows 7-10 never change.
+TEST_F(WindowManagerGeometry, AlwaysOnTopNeverMovesTheWindowNorChangesItsRows) {
+    SetParamInt(Row::WindowWidth, 400);
+    SetParamInt(Row::WindowHeight, 300);
+    SetParamInt(Row::WindowX, 100);
+    SetParamInt(Row::WindowY, 100);
+    fMain->ApplyParameters();
+    fMain->show();
+    ASSERT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
+    const QList<int> rows = Rows();
+    ASSERT_EQ(rows, (QList<int>{400, 300, 100, 100}));
+    const QRect client = fMain->geometry();
+    for (int round = 0; round < 3; ++round) {
+        for (bool onTop : {true, false}) {
+            SCOPED_TRACE(std::to_string(round) + (onTop ? " on top" : " not on top"));
+            fMain->miAlwaysOnTop->trigger();
+            EXPECT_EQ(fMain->AlwaysOnTop(), onTop);
+            EXPECT_TRUE(WaitFor([&] { return KeptAbove(fMain) == onTop; })) << "the window manager was not told";
+            EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
+            EXPECT_EQ(fMain->geometry(), client);
+            EXPECT_EQ(Rows(), rows);
+        }
+        fMain->ApplyParameters();   // the next start, from the rows
+        EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
+        EXPECT_EQ(Rows(), rows);
+    }
+}
+
+}  // namespace
