@@ -19,7 +19,8 @@ TfMain::TfMain(QWidget *parent)
     : QMainWindow(parent), ips(this, QStringLiteral("Height;Left;Top;Width"), DefaultProfileFileName) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Lensora"));
-    setGeometry(100, 100, 320, 200);
+    move(100, 100);   // the frame's place, as rows 9 and 10 mean it
+    resize(320, 200);
 
     VideoBox = new QWidget(this);
     VideoBox->setObjectName(QStringLiteral("VideoBox"));

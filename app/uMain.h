@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -215,8 +216,12 @@ public:
     void FormResize();
     void WindowMoved();
     // Writes the window's size into rows 7 and 8 and, where the window system
-    // tells it, its position into rows 9 and 10.
+    // tells it, its position into rows 9 and 10; bounds that the rows gave it
+    // leave them as they are.
     void RecordBounds();
+    // Sets the window's bounds from rows 7-10: a size the screens can show, a
+    // title bar on a screen. The rows keep what they say.
+    void PlaceFromRows();
     void FormMouseDown(Qt::MouseButton button, QPoint at);
     void miDisplayFormBordersClick();
     void miMainMenuClick();
@@ -402,6 +407,11 @@ private:
     QString graceText_;              // that failure's text
     CameraWait graceWait_;           // and what the view would wait for
 
+    // The bounds PlaceFromRows gave the window, until it has others.
+    struct BoundsFromRows {
+        std::optional<QSize> size;
+        std::optional<QPoint> pos;
+    } boundsFromRows_;
 };
 
 // Sets an action's caption while the menu items bound to it keep theirs (a

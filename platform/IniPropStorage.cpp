@@ -1,6 +1,7 @@
 #include "platform/IniPropStorage.h"
 
 #include "base/IntegerSyntax.h"
+#include "platform/WindowBounds.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,8 +36,15 @@ void IniPropStorage::Restore() {
         else if (property == u"Top") bounds.moveTop(*value);
         else if (property == u"Width") bounds.setWidth(*value);
     }
-    window_->move(bounds.topLeft());
+    // A size the screens can show, and a title bar the user can reach.
+    const QList<QRect> screens = ScreenAreas();
+    const QMargins frame = FrameMargins(window_);
+    bounds.setSize(ShowableWindowSize(bounds.size(), screens, frame));
+    QPoint at = bounds.topLeft();
+    if (const int titleBar = TitleBarHeight(window_); titleBar > 0)
+        at = TitleBarOnScreen(at, bounds.size().grownBy(frame), titleBar, screens);
     window_->resize(bounds.size());
+    MoveFrameTo(window_, at);   // after the resize, which speaks of the client area
     if (onRestoringProperties) onRestoringProperties(ini);
 }
 

@@ -25,7 +25,8 @@ TFormSettings::TFormSettings(QWidget *parent)
     setObjectName(QStringLiteral("FormSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setGeometry(340, 0, 650, 395);
+    move(340, 0);   // the frame's place, as a stored position means it: the title bar on the screen
+    resize(650, 395);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);

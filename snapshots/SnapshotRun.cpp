@@ -310,7 +310,10 @@ void TfMain::TakeShot(int i) {
         const int h = ScalePercent == 0 ? VideoBox->height() : ScaledLength(slot.rawFrame.height(), ScalePercent);
         if (w > 0 && h > 0) {
             slot.shot = slot.rawFrame.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (held) slot.shot = slot.shot.convertToFormat(QImage::Format_RGB888);
+            if (slot.shot.isNull())
+                noPictureReasons[i] = QStringLiteral("the frame scaled to %1 x %2 is too large to allocate").arg(w).arg(h);
+            else if (held)
+                slot.shot = slot.shot.convertToFormat(QImage::Format_RGB888);
         } else {
             noPictureReasons[i] = QStringLiteral("the frame scaled to %1 % has no size").arg(ScalePercent);
         }

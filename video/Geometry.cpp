@@ -7,6 +7,7 @@
 #include "app/Saturating.h"
 #include "app/uMain.h"
 #include "base/IntegerSyntax.h"
+#include "platform/WindowBounds.h"
 #include "video/VideoWindow.h"
 
 #include <QAction>
@@ -15,6 +16,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr int kApplied = 100;
@@ -94,11 +98,38 @@ void TfMain::moveEvent(QMoveEvent *event) {
 }
 
 void TfMain::RecordBounds() {
-    SetParamInt(Row::WindowWidth, width());
-    SetParamInt(Row::WindowHeight, height());
+    // While the window keeps the bounds that the rows gave it (made showable),
+    // the rows keep what they say; the first change of its own is recorded.
+    if (size() != boundsFromRows_.size) {
+        boundsFromRows_.size.reset();
+        SetParamInt(Row::WindowWidth, width());
+        SetParamInt(Row::WindowHeight, height());
+    }
     if (!WindowPositionKnown()) return;
+    if (boundsFromRows_.pos) {
+        // Framing a window may shift it by part of its frame.
+        const QMargins frame = FrameMargins(this);
+        const QPoint shift = pos() - *boundsFromRows_.pos;
+        if (std::abs(shift.x()) <= std::max(frame.left(), frame.right()) && std::abs(shift.y()) <= frame.top()) return;
+        boundsFromRows_.pos.reset();
+    }
     SetParamInt(Row::WindowX, x());
     SetParamInt(Row::WindowY, y());
+}
+
+void TfMain::PlaceFromRows() {
+    const QList<QRect> screens = ScreenAreas();
+    const QMargins frame = FrameMargins(this);
+    resize(ShowableWindowSize(QSize(GetParamInt(Row::WindowWidth), GetParamInt(Row::WindowHeight)), screens, frame));
+    boundsFromRows_.size = size();
+    boundsFromRows_.pos.reset();
+    if (!WindowPositionKnown()) return;
+    // move() and x() both speak of the frame, so recorded positions round-trip.
+    QPoint at(GetParamInt(Row::WindowX), GetParamInt(Row::WindowY));
+    if (GetParamInt(Row::Borders) == 1)   // a title bar to reach
+        at = TitleBarOnScreen(at, size().grownBy(frame), TitleBarHeight(this), screens);
+    MoveFrameTo(this, at);
+    boundsFromRows_.pos = pos();
 }
 
 void TfMain::FormResize() {
@@ -215,9 +246,7 @@ void TfMain::miMainMenuClick() {
 void TfMain::ApplyParameters() {
     Tag = 0;
     StopVideo();
-    // move() and x() both speak of the frame, so recorded positions round-trip.
-    resize(GetParamInt(Row::WindowWidth), GetParamInt(Row::WindowHeight));
-    if (WindowPositionKnown()) move(GetParamInt(Row::WindowX), GetParamInt(Row::WindowY));
+    PlaceFromRows();
     ScalePercent = GetParamInt(Row::Scale);
     FlipMode = GetParamInt(Row::Flip);
     CheckScaleItem(miScale);

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(SettingsWindow, CaptionBoundsAndLook) {
     EXPECT_EQ(FormSettings->windowTitle(), QStringLiteral("Settings"));
-    EXPECT_EQ(FormSettings->geometry(), QRect(340, 0, 650, 395));
+    EXPECT_EQ(FormSettings->pos(), QPoint(340, 0));   // the frame's place: the title bar on the screen
+    EXPECT_EQ(FormSettings->size(), QSize(650, 395));
     EXPECT_TRUE(FormSettings->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(FormSettings->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(FormSettings->font().pixelSize(), 11);

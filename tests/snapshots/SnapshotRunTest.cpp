@@ -502,6 +502,20 @@ TEST_F(SnapshotRun, ShotsWithoutAPicture) {
     Shoot();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("the frame scaled to -10 % has no size."))) << errors[0].toStdString();
+    // Far too large a picture: the reason is its size, not the camera.
+    SetParamInt(Row::Scale, 100000);
+    fMain->ApplyParameters();
+    fMain->acStartExecute();
+    ASSERT_TRUE(WaitUntil([] { return !fMain->CaptureGraph->NewestFrame().isNull(); }));
+    SetParamInt(Row::CaptureMode, 3);
+    errors.clear();
+    Shoot();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("the frame scaled to 640000 x 480000 is too large to allocate.")))
+        << errors[0].toStdString();
+    SetParamInt(Row::Scale, 100);
+    fMain->ApplyParameters();
+    fMain->acStartExecute();
     SetParamInt(Row::CaptureMode, 0);
     SetParamInt(Row::ShotCount, 2);
     errors.clear();

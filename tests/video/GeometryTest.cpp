@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <climits>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -175,6 +178,48 @@ TEST_F(Geometry, BoundsAreRecordedOnlyOnceApplied) {
     fMain->ApplyParameters();
     EXPECT_EQ(fMain->size(), QSize(410, 310));
     EXPECT_EQ(fMain->Tag, 100);
+}
+
+// Rows asking for more than the screens can show: the window gets what they
+// can, the rows keep what they say, through showing and closing, until the
+// window gets bounds of its own.
+TEST_F(Geometry, RowsBeyondTheScreensKeepTheirValues) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *name;
+        int width, height, x, y;
+    };
+    const Case cases[] = {
+        {"huge", 100000, 100000, 100, 100},
+        {"far off", 300, 200, 100000, -100000},
+        {"the int range", INT_MAX, INT_MAX, INT_MIN, INT_MAX},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fMain->hide();
+        SetParamInt(Row::WindowWidth, c.width);
+        SetParamInt(Row::WindowHeight, c.height);
+        SetParamInt(Row::WindowX, c.x);
+        SetParamInt(Row::WindowY, c.y);
+        fMain->ApplyParameters();
+        fMain->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(fMain->width(), screen.width() + 100);
+        EXPECT_LE(fMain->height(), screen.height() + 100);
+        const QRect frame = fMain->frameGeometry();
+        EXPECT_TRUE(screen.intersects(QRect(frame.topLeft(), QSize(frame.width(), 1)))) << fMain->x() << "," << fMain->y();
+        fMain->RecordBounds();   // as closing does
+        EXPECT_EQ(GetParamInt(Row::WindowWidth), c.width);
+        EXPECT_EQ(GetParamInt(Row::WindowHeight), c.height);
+        EXPECT_EQ(GetParamInt(Row::WindowX), c.x);
+        EXPECT_EQ(GetParamInt(Row::WindowY), c.y);
+    }
+    fMain->setGeometry(120, 130, 400, 300);   // the user's own
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetParamInt(Row::WindowWidth), 400);
+    EXPECT_EQ(GetParamInt(Row::WindowHeight), 300);
+    EXPECT_EQ(GetParamInt(Row::WindowX), fMain->x());
+    EXPECT_EQ(GetParamInt(Row::WindowY), fMain->y());
 }
 
 TEST_F(Geometry, Borders) {

@@ -5,16 +5,20 @@
 
 #include "app/AppWindows.h"
 #include "app/ParamAccess.h"
+#include "app/Profiles.h"
 #include "app/uMain.h"
 #include "settings/SettingsMain.h"
+#include "platform/IniFile.h"
 #include "support/WindowsFixture.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <functional>
 #include <ostream>
@@ -60,6 +64,7 @@ bool KeptAbove(QWidget *window) {
 
 class WindowManagerGeometry : public WindowsFixture {
 protected:
+    QTemporaryDir dir;
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("LENSORA_TEST_WINDOW_MANAGER"))
             GTEST_SKIP() << "needs the private X server of tests/support/with_window_manager.sh";
@@ -99,6 +104,46 @@ TEST_F(WindowManagerGeometry, AlwaysOnTopNeverMovesTheWindowNorChangesItsRows) {
         EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
         EXPECT_EQ(Rows(), rows);
     }
+}
+
+// The settings window's default place and a stored one with its title bar
+// above the screen: the frame goes where the position says, the title bar
+// stays on the screen, and what the exit stores is where the frame is.
+TEST_F(WindowManagerGeometry, TheSettingsWindowsTitleBarIsOnTheScreen) {
+    FormSettings->show();
+    ASSERT_TRUE(Settled(FormSettings, QPoint(340, 0))) << Text(FormSettings->frameGeometry());
+
+    FormSettings->hide();
+    const QString profile = dir.filePath(QStringLiteral("p.ini"));
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TApplication.FormSettings]\r\nParameterCount=26\r\nFormSettings_Left=340\r\nFormSettings_Top=-20\r\n"
+               "FormSettings_Width=650\r\nFormSettings_Height=310\r\n");
+    file.close();
+    LoadProfile(profile, true);
+    FormSettings->show();
+    EXPECT_TRUE(Settled(FormSettings, QPoint(340, 0))) << Text(FormSettings->frameGeometry());
+    SaveProfile(profile);
+    EXPECT_EQ(IniFile::Load(profile).Value(QStringLiteral("TApplication.FormSettings"), QStringLiteral("FormSettings_Top")),
+              QStringLiteral("0"));
+    FormSettings->hide();
+}
+
+// Rows far beyond the screen: a window the screen can show, its title bar on
+// the screen, and the rows as they were.
+TEST_F(WindowManagerGeometry, RowsBeyondTheScreenGiveAWindowOnItAndStay) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    SetParamInt(Row::WindowWidth, 100000);
+    SetParamInt(Row::WindowHeight, 100000);
+    SetParamInt(Row::WindowX, 200);
+    SetParamInt(Row::WindowY, -5000);
+    fMain->ApplyParameters();
+    fMain->show();
+    ASSERT_TRUE(Settled(fMain, QPoint(200, 0))) << Text(fMain->frameGeometry());
+    EXPECT_LE(fMain->frameGeometry().width(), screen.width() + 2 * (fMain->frameGeometry().width() - fMain->width()));
+    EXPECT_LE(fMain->height(), screen.height() + (fMain->frameGeometry().height() - fMain->height()));
+    fMain->RecordBounds();   // as the exit does
+    EXPECT_EQ(Rows(), (QList<int>{100000, 100000, 200, -5000}));
 }
 
 }  // namespace
