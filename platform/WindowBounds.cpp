@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -52,32 +53,49 @@ QPoint TitleBarOnScreen(QPoint asked, QSize frameSize, int titleBarHeight, const
 
 namespace {
 // Moves a window's frame to its place once the window system has framed the
-// window again, then goes.
+// window again, then goes. The frame becomes known some time after the
+// window shows, with no event of its own: it is looked at on a short timer.
 class FramePlacer : public QObject {
 public:
     FramePlacer(QWidget *window, QPoint at) : QObject(window), window_(window), at_(at) {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
+        timer_.setInterval(kLookEveryMs);
+        connect(&timer_, &QTimer::timeout, this, &FramePlacer::Look);
     }
     static constexpr char kName[] = "lensoraFramePlacer";
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
-        // The frame becomes known some time after the window is shown, with
-        // no event of its own: looked at on each event that follows.
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Move && type != QEvent::Show && type != QEvent::Paint && type != QEvent::WindowActivate)
-            return false;
-        if (window_->frameGeometry() == window_->geometry()) return false;   // not framed yet
-        if (window_->pos() != at_) window_->move(at_);
-        deleteLater();
-        window_->removeEventFilter(this);
+        if (event->type() == QEvent::Show) timer_.start();
         return false;
     }
 
 private:
+    static constexpr int kLookEveryMs = 20;
+    static constexpr int kLooks = 100;    // two seconds
+    static constexpr int kMaxMoves = 3;   // a window manager that puts it elsewhere has the last word
+
+    void Look() {
+        QWindow *native = window_->windowHandle();
+        const bool framed = native && native->isExposed() && !native->frameMargins().isNull();
+        if (!framed && ++looks_ < kLooks) return;
+        if (!framed || native->framePosition() == at_ || ++moves_ > kMaxMoves) {
+            window_->removeEventFilter(this);
+            deleteLater();
+            timer_.stop();
+            return;
+        }
+        // Shifted by what is off: the window system reads the new position
+        // the way it read the last one (client area or frame).
+        native->setPosition(native->position() + (at_ - native->framePosition()));
+    }
+
     QWidget *window_;
     QPoint at_;
+    QTimer timer_;
+    int looks_ = 0;
+    int moves_ = 0;
 };
 }  // namespace
 
@@ -95,10 +113,9 @@ QList<QRect> ScreenAreas() {
 }
 
 QMargins FrameMargins(const QWidget *window) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    // The window system's word: a widget learns of a frame only at its next move.
+    if (const QWindow *native = window->windowHandle()) return native->frameMargins();
+    return {};
 }
 
 int TitleBarHeight(const QWidget *window) {

@@ -44,11 +44,13 @@ bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000) {
     return true;
 }
 
-// Shown, framed by the window manager, and its frame where `frameAt` says.
+// Shown, framed by the window manager, and its frame where `frameAt` says, as
+// the window system and the widget see it.
 bool Settled(QWidget *window, QPoint frameAt) {
     return WaitFor([&] {
-        return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-               window->frameGeometry() != window->geometry() && window->frameGeometry().topLeft() == frameAt;
+        const QWindow *native = window->windowHandle();
+        return window->isVisible() && native && native->isExposed() && !native->frameMargins().isNull() &&
+               native->framePosition() == frameAt && window->pos() == frameAt;
     });
 }
 
@@ -86,7 +88,7 @@ TEST_F(WindowManagerGeometry, AlwaysOnTopNeverMovesTheWindowNorChangesItsRows) {
     SetParamInt(Row::WindowY, 100);
     fMain->ApplyParameters();
     fMain->show();
-    ASSERT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
+    ASSERT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->windowHandle()->frameGeometry());
     const QList<int> rows = Rows();
     ASSERT_EQ(rows, (QList<int>{400, 300, 100, 100}));
     const QRect client = fMain->geometry();
@@ -96,12 +98,12 @@ TEST_F(WindowManagerGeometry, AlwaysOnTopNeverMovesTheWindowNorChangesItsRows) {
             fMain->miAlwaysOnTop->trigger();
             EXPECT_EQ(fMain->AlwaysOnTop(), onTop);
             EXPECT_TRUE(WaitFor([&] { return KeptAbove(fMain) == onTop; })) << "the window manager was not told";
-            EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
+            EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->windowHandle()->frameGeometry());
             EXPECT_EQ(fMain->geometry(), client);
             EXPECT_EQ(Rows(), rows);
         }
         fMain->ApplyParameters();   // the next start, from the rows
-        EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->frameGeometry());
+        EXPECT_TRUE(Settled(fMain, QPoint(100, 100))) << Text(fMain->windowHandle()->frameGeometry());
         EXPECT_EQ(Rows(), rows);
     }
 }
@@ -111,7 +113,7 @@ TEST_F(WindowManagerGeometry, AlwaysOnTopNeverMovesTheWindowNorChangesItsRows) {
 // stays on the screen, and what the exit stores is where the frame is.
 TEST_F(WindowManagerGeometry, TheSettingsWindowsTitleBarIsOnTheScreen) {
     FormSettings->show();
-    ASSERT_TRUE(Settled(FormSettings, QPoint(340, 0))) << Text(FormSettings->frameGeometry());
+    ASSERT_TRUE(Settled(FormSettings, QPoint(340, 0))) << Text(FormSettings->windowHandle()->frameGeometry());
 
     FormSettings->hide();
     const QString profile = dir.filePath(QStringLiteral("p.ini"));
@@ -122,7 +124,7 @@ TEST_F(WindowManagerGeometry, TheSettingsWindowsTitleBarIsOnTheScreen) {
     file.close();
     LoadProfile(profile, true);
     FormSettings->show();
-    EXPECT_TRUE(Settled(FormSettings, QPoint(340, 0))) << Text(FormSettings->frameGeometry());
+    EXPECT_TRUE(Settled(FormSettings, QPoint(340, 0))) << Text(FormSettings->windowHandle()->frameGeometry());
     SaveProfile(profile);
     EXPECT_EQ(IniFile::Load(profile).Value(QStringLiteral("TApplication.FormSettings"), QStringLiteral("FormSettings_Top")),
               QStringLiteral("0"));
@@ -139,7 +141,7 @@ TEST_F(WindowManagerGeometry, RowsBeyondTheScreenGiveAWindowOnItAndStay) {
     SetParamInt(Row::WindowY, -5000);
     fMain->ApplyParameters();
     fMain->show();
-    ASSERT_TRUE(Settled(fMain, QPoint(200, 0))) << Text(fMain->frameGeometry());
+    ASSERT_TRUE(Settled(fMain, QPoint(200, 0))) << Text(fMain->windowHandle()->frameGeometry());
     EXPECT_LE(fMain->frameGeometry().width(), screen.width() + 2 * (fMain->frameGeometry().width() - fMain->width()));
     EXPECT_LE(fMain->height(), screen.height() + (fMain->frameGeometry().height() - fMain->height()));
     fMain->RecordBounds();   // as the exit does
