@@ -28,7 +28,9 @@ CaptionSlot LabelSlot(QLabel *label) {
     QPointer<QLabel> l(label);
     return {[l] { return l ? l->text() : QString(); },
             [l](const QString &text) {
-                if (l) l->setText(text);
+                if (!l) return;
+                l->setTextFormat(Qt::PlainText);   // a language file's text, shown as written
+                l->setText(text);
             }};
 }
 

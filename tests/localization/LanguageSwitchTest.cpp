@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -139,6 +140,16 @@ TEST_F(Localization, LanguageFilesNeedExactly147Lines) {
     EXPECT_EQ(GetLString(1), QStringLiteral("First message, from a file"));
     EXPECT_EQ(GetParamText(Row::Language), path);
     EXPECT_EQ(fMain->windowTitle(), QStringLiteral("Lensora by www.brightmoor.example"));
+}
+
+// A label's caption from a language file is shown as written, never as rich
+// text (slot 3 of the main window is its label).
+TEST_F(Localization, ALabelsCaptionIsPlainText) {
+    QStringList captions = ExtractSection(English(), 3);
+    captions[2] = QStringLiteral("<a href=\"http://example.invalid/\">CLICK HERE</a>");
+    ApplyCaptions(fMain, captions);
+    EXPECT_EQ(fMain->Label2->text(), captions[2]);
+    EXPECT_EQ(fMain->Label2->textFormat(), Qt::PlainText);
 }
 
 TEST_F(Localization, LabelsDecideRowsAndVisibility) {
