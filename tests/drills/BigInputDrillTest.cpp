@@ -51,6 +51,9 @@ constexpr bool kMemoryJudged = true;
 // The profiles that load: as large as the bound lets them be, with room for
 // the normal profile they are made from.
 constexpr qint64 kBigProfileBytes = std::min<qint64>(kBigBytes, IniFile::kMaxLoadBytes - kMiB);
+// A profile past the bound, in every build: the sanitizer build's big files
+// are smaller than the bound itself.
+constexpr qint64 kTooBigProfileBytes = std::max<qint64>(kBigBytes, IniFile::kMaxLoadBytes + kMiB);
 // Hangs are caught, speed is not judged: a step of a drill ends within this.
 constexpr double kStepSeconds = 30;
 
@@ -229,7 +232,7 @@ TEST_F(BigInputDrill, AProfileTooLargeOrNoRegularFileIsRefusedAndNotReplaced) {
     const QByteArray normal = Read(normalPath);
 
     const QString huge = Path("huge.ini");
-    Write(huge, QByteArray(normal).insert(normal.indexOf("ParameterItem26=") + 16, Repeated("x", kBigBytes)));
+    Write(huge, QByteArray(normal).insert(normal.indexOf("ParameterItem26=") + 16, Repeated("x", kTooBigProfileBytes)));
     const QString fifo = Path("fifo.ini");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = Path("zero.ini");
