@@ -81,7 +81,9 @@ void TfMain::acCameraControlsExecute() {
 
 void TfMain::ApplyCameraSettings() {
     CameraSettingsPending = false;
-    if (!CaptureGraph || VideoSourceDevice < 0) return;
+    if (!CaptureGraph || VideoSourceDevice < 0 ||
+        VideoSourceDevice >= static_cast<int>(CaptureGraph->Devices().size()))
+        return;
     const QString name = CaptureGraph->Devices()[static_cast<std::size_t>(VideoSourceDevice)].name;
     const std::vector<ControlSetting> settings = MergeSettings(CameraSettings.Of(CameraKey(name)), RunControlSettings);
     if (settings.empty()) return;
