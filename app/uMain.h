@@ -337,6 +337,11 @@ public:
     void ChosenCameraChanged();
     // Closes the open controls (the window shows none meanwhile).
     void ReleaseCameraControls();
+    // The profile section key of the chosen camera's kept values: its name,
+    // or, where another listed camera has that name, the name with its
+    // stable id (as row 1 is written), so that twins keep values apart.
+    // Empty when no camera is chosen.
+    QString ChosenCameraKey() const;
     // After the first frame of every stream start (some drivers reset their
     // controls when streaming starts): the values kept for the camera, then
     // this run's --control= values, in the order automatic partners need.
@@ -361,7 +366,7 @@ protected:
 private:
     std::unique_ptr<CameraControls> cameraControls_;   // of the camera below
     int cameraControlsDevice_ = -1;
-    QString cameraControlsName_;
+    QString cameraControlsKey_;   // ChosenCameraKey() when they were opened
     void CreateActions();
     void CreateMenus();
     // False when no recording was starting.

@@ -9,14 +9,6 @@
 
 #include <QStringList>
 
-namespace {
-
-// The profile section a camera's values go to: its name. Two cameras of one
-// name share it (a same-name id will tell them apart once devices have one).
-QString CameraKey(const QString &cameraName) { return cameraName; }
-
-}  // namespace
-
 CameraControls *TfMain::ChosenCameraControls() {
     if (!CaptureGraph) return nullptr;
     const std::vector<CaptureDevice> &devices = CaptureGraph->Devices();
@@ -24,19 +16,26 @@ CameraControls *TfMain::ChosenCameraControls() {
         cameraControls_.reset();
         return nullptr;
     }
-    const QString &name = devices[static_cast<std::size_t>(VideoSourceDevice)].name;
-    if (cameraControls_ && cameraControlsDevice_ == VideoSourceDevice && cameraControlsName_ == name)
+    const QString key = ChosenCameraKey();
+    if (cameraControls_ && cameraControlsDevice_ == VideoSourceDevice && cameraControlsKey_ == key)
         return cameraControls_.get();
     if (CameraControlsWindow) CameraControlsWindow->SetControls(nullptr);
     cameraControls_.reset();
     cameraControls_ = CaptureGraph->OpenControls(VideoSourceDevice);
     cameraControlsDevice_ = VideoSourceDevice;
-    cameraControlsName_ = name;
+    cameraControlsKey_ = key;
     cameraControls_->SetChangeHandler([this](bool gone) {
         if (CameraControlsWindow) CameraControlsWindow->CameraChanged(gone);
     });
     if (CameraControlsWindow) CameraControlsWindow->SetControls(cameraControls_.get());
     return cameraControls_.get();
+}
+
+QString TfMain::ChosenCameraKey() const {
+    if (!CaptureGraph) return QString();
+    const std::vector<CaptureDevice> &devices = CaptureGraph->Devices();
+    if (VideoSourceDevice < 0 || VideoSourceDevice >= static_cast<int>(devices.size())) return QString();
+    return DeviceChoiceText(devices, static_cast<std::size_t>(VideoSourceDevice));
 }
 
 void TfMain::ReleaseCameraControls() {
@@ -60,9 +59,9 @@ void TfMain::acCameraControlsExecute() {
     if (!CameraControlsWindow) {
         CameraControlsWindow = new TfCameraControls(this);
         CameraControlsWindow->onUserSet = [this](const QString &name, qint64 value) {
-            CameraSettings.Remember(CameraKey(cameraControlsName_), name, value);
+            CameraSettings.Remember(cameraControlsKey_, name, value);
         };
-        CameraControlsWindow->onDefaults = [this] { CameraSettings.Forget(CameraKey(cameraControlsName_)); };
+        CameraControlsWindow->onDefaults = [this] { CameraSettings.Forget(cameraControlsKey_); };
         // Closed, the window needs no second handle on the camera.
         CameraControlsWindow->onClosed = [this] { ReleaseCameraControls(); };
     }
@@ -84,8 +83,7 @@ void TfMain::ApplyCameraSettings() {
     if (!CaptureGraph || VideoSourceDevice < 0 ||
         VideoSourceDevice >= static_cast<int>(CaptureGraph->Devices().size()))
         return;
-    const QString name = CaptureGraph->Devices()[static_cast<std::size_t>(VideoSourceDevice)].name;
-    const std::vector<ControlSetting> settings = MergeSettings(CameraSettings.Of(CameraKey(name)), RunControlSettings);
+    const std::vector<ControlSetting> settings = MergeSettings(CameraSettings.Of(ChosenCameraKey()), RunControlSettings);
     if (settings.empty()) return;
     CameraControls *controls = ChosenCameraControls();
     if (!controls) return;

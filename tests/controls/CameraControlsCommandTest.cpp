@@ -10,6 +10,7 @@
 #include "capture/CaptureTestSupport.h"
 #include "controls/CameraControlsWindow.h"
 #include "localization/Language.h"
+#include "support/TestCams.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
 
@@ -67,6 +68,30 @@ TEST_F(CameraControlsCommand, KeptValuesGoIntoTheProfileAndComeBackWithIt) {
     LoadProfile(path, true);
     EXPECT_EQ(fMain->CameraSettings.Of(QStringLiteral("Cam One")),
               (std::vector<ControlSetting>{{"auto_exposure", 1}, {"exposure_time_absolute", 90}}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// Twins keep their values apart: each one's section is named as row 1 names
+// it; a camera whose name is its own keeps the plain name.
+TEST_F(CameraControlsCommand, TwinsKeepTheirValuesInSectionsOfTheirOwn) {
+    SetTestCams("twins");
+    fMain->acRefreshExecute();
+    struct Case {
+        int device;
+        QString key;
+    };
+    const Case cases[] = {{0, QStringLiteral("Virtual Camera 1 @ testcam:0")},
+                          {1, QStringLiteral("Virtual Camera 2")},
+                          {2, QStringLiteral("Virtual Camera 1 @ testcam:2")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device);
+        fMain->VideoSourceDevice = c.device;
+        EXPECT_EQ(fMain->ChosenCameraKey(), c.key);
+    }
+    SetTestCams(nullptr);
+    fMain->acRefreshExecute();
+    fMain->VideoSourceDevice = 0;
+    EXPECT_EQ(fMain->ChosenCameraKey(), QStringLiteral("Virtual Camera 1"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
