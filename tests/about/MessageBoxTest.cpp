@@ -102,7 +102,9 @@ TEST_F(MessageBoxes, ShowTheirTextsAsWrittenAboveEveryWindowWithTheirTitlesWhole
             seen = CatchBox([] { fMain->miCheckUpdateClick(); });
         }
         ASSERT_TRUE(seen.shown);
-        if (!c.expectedText.isEmpty()) EXPECT_EQ(seen.text.toStdString(), c.expectedText.toStdString());
+        if (!c.expectedText.isEmpty()) {
+            EXPECT_EQ(seen.text.toStdString(), c.expectedText.toStdString());
+        }
         EXPECT_EQ(seen.format, Qt::PlainText);
         EXPECT_FALSE(seen.richLabel);
         EXPECT_TRUE(seen.onTop);

@@ -76,7 +76,7 @@ TEST(IniFile, BytesThatAreNotUtf8AreWrittenBackAsTheyWereRead) {
     };
     const Case cases[] = {
         {"a value", "[Tail]\r\nz=\xFF\xFE\r\n"},
-        {"a key and a section", "[S\xE9ction]\r\nk\xE9y=caf\xE9\r\n"},
+        {"a key and a section", "[S\xE9" "ction]\r\nk\xE9y=caf\xE9\r\n"},
         {"a cut sequence and a surrogate", "[Tail]\r\na=\xE2\x82\r\nb=\xED\xA0\x80 \xC3\xA9\r\n"},
         {"a line that is no entry", "\x80\x81 junk\r\n[Tail]\r\n"},
     };
