@@ -10,6 +10,7 @@
 #include "capture/CaptureTestSupport.h"
 #include "settings/SettingsGrid.h"
 #include "settings/SettingsMain.h"
+#include "support/CloseCounter.h"
 #include "support/WindowsFixture.h"
 #include "video/VideoWindow.h"
 
@@ -26,21 +27,6 @@
 #include <vector>
 
 namespace {
-
-// Keeps the main window from closing and counts the attempts: closing it
-// ends the application's event loop for good, which the waits here need.
-class CloseCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() != QEvent::Close) return false;
-        ++count;
-        event->ignore();
-        return true;
-    }
-};
 
 struct Shortcut {
     const char *keys;   // as a user reads them, for failure messages

@@ -31,17 +31,8 @@ int Threads() { return Entries("/proc/self/task"); }
 
 bool Streaming() { return fMain->CaptureGraph->IsRunning() && !fMain->VideoWindow->Frame().isNull(); }
 
-class CameraComingAndGoing : public RecordingWindowsFixture {
+class CameraComingAndGoing : public ShownWindowsFixture {
 protected:
-    void SetUp() override {
-        SetTestCams(nullptr);
-        RecordingWindowsFixture::SetUp();
-        fMain->show();
-    }
-    void TearDown() override {
-        RecordingWindowsFixture::TearDown();
-        SetTestCams(nullptr);
-    }
     static void Apply(const QString &camera) {
         SetParamText(Row::Device, camera);
         SetParamText(Row::Format, kYuy2Vga);

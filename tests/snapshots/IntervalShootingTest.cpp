@@ -9,6 +9,7 @@
 #include "app/uMain.h"
 #include "capture/CaptureTestSupport.h"
 #include "capture/RecordedFile.h"
+#include "support/CloseCounter.h"
 #include "support/ScopedRunMode.h"
 #include "support/WindowsFixture.h"
 
@@ -23,20 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Keeps the main window from closing and counts the attempts: closing it
-// ends the application's event loop for good, which the waits here need.
-class CloseCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() != QEvent::Close) return false;
-        ++count;
-        return true;
-    }
-};
 
 class IntervalShooting : public RecordingWindowsFixture {
 protected:

@@ -2,7 +2,9 @@
 
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
+#include "app/uMain.h"
 #include "settings/SettingsMain.h"
+#include "support/TestCams.h"
 
 void WindowsFixture::SetUp() { CreateWindows(); }
 
@@ -17,4 +19,15 @@ void RecordingWindowsFixture::SetUp() {
 void RecordingWindowsFixture::TearDown() {
     WindowsFixture::TearDown();
     LensoraApplication::SetErrorPresenter({});
+}
+
+void ShownWindowsFixture::SetUp() {
+    SetTestCams(nullptr);
+    RecordingWindowsFixture::SetUp();
+    fMain->show();
+}
+
+void ShownWindowsFixture::TearDown() {
+    RecordingWindowsFixture::TearDown();
+    SetTestCams(nullptr);
 }

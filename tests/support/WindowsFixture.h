@@ -18,3 +18,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The same, with the main window shown and the virtual cameras as they are
+// listed by default, before and after the test (its words taken back).
+class ShownWindowsFixture : public RecordingWindowsFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -27,18 +27,8 @@ const QString kCamera2 = QStringLiteral("Virtual Camera 2");
 const QString kYuy2Vga = QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 640X480, 16 bits");
 const QString kYuy2Hd = QStringLiteral("Major Type: Video - Sub Type: YUY2 Format: VideoInfo YUY2 1280X720, 16 bits");
 
-class CameraWait : public RecordingWindowsFixture {
+class CameraWait : public ShownWindowsFixture {
 protected:
-    void SetUp() override {
-        SetTestCams(nullptr);
-        RecordingWindowsFixture::SetUp();
-        fMain->show();
-    }
-    void TearDown() override {
-        RecordingWindowsFixture::TearDown();
-        SetTestCams(nullptr);
-    }
-
     static QStringList MenuDevices() {
         QStringList names;
         for (QAction *a : fMain->miVideo->actions()) names << a->text();
