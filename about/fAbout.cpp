@@ -5,7 +5,6 @@
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/LensoraApplication.h"
-#include "app/uMain.h"
 #include "app/ParamAccess.h"
 #include "app/uMain.h"
 #include "localization/UnslottedCaptions.h"

@@ -48,7 +48,6 @@ std::pair<QString, bool> DecodeText(const QByteArray &utf8) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (!decoder.hasError()) return {std::move(text), false};
-    text = QString();
     return {DecodeKeepingBytes(bytes), true};
 }
 

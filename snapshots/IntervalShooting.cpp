@@ -12,18 +12,18 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 // A run that is skipped reaches standard error; an unattended run counts it
 // as failed (it has fewer files than asked).
-void ReportSkip(const QString &text) {
+void ReportSkip(int run) {
+    const QString text =
+        QStringLiteral("Interval run %1 was skipped: the run before it was still going on at its time.").arg(run + 1);
     if (CurrentRunMode().unattended) {
         LensoraApplication::ReportError(text);
-        return;
+    } else {
+        LensoraApplication::LogError(text);
     }
-    std::fprintf(stderr, "Lensora: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
 }
 }  // namespace
 
@@ -66,8 +66,7 @@ void TfMain::IntervalTick() {
     const int errorsBefore = LensoraApplication::ReportedErrorCount();
     if (ShotRunActive()) {
         // A run of F6 is still going on: this one is skipped like any other.
-        ReportSkip(QStringLiteral("Interval run %1 was skipped: the run before it was still going on at its time.")
-                       .arg(intervalRun_ + 1));
+        ReportSkip(intervalRun_);
     } else if (VideoRunning() && acScreenshot->isEnabled()) {
         acScreenshot->trigger();   // the whole run; its errors are reported by it
     } else if (unattended) {
@@ -90,8 +89,7 @@ void TfMain::IntervalTick() {
     const qint64 nowMs = intervalClock_.elapsed();
     const auto left = [this](int run) { return IntervalCount == 0 || run < IntervalCount; };
     for (; left(next) && IntervalRunDueMs(next) <= nowMs; ++next) {
-        ReportSkip(QStringLiteral("Interval run %1 was skipped: the run before it was still going on at its time.")
-                       .arg(next + 1));
+        ReportSkip(next);
     }
     if (!left(next)) {
         // The last run is done: the program ends as after a timed shot.

@@ -24,12 +24,5 @@ QString RecordingFileName() {
 }
 
 QString UnusedFileName(const QString &path) {
-    if (!QFileInfo::exists(path)) return path;
-    const QFileInfo info(path);
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const QString base = path.left(path.size() - suffix.size());
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix);
-        if (!QFileInfo::exists(candidate)) return candidate;
-    }
+    return NumberedFreePath(path, u'_', [](const QString &candidate) { return QFileInfo::exists(candidate); });
 }

@@ -79,12 +79,16 @@ QString BuildRecordingFileName(const QString &rawStamp, const QString &mask, con
     return name;
 }
 
-QString UniqueShotPath(const QString &path, const QSet<QString> &written) {
-    if (!written.contains(path)) return path;
+QString NumberedFreePath(const QString &path, QChar separator, const std::function<bool(const QString &)> &taken) {
+    if (!taken(path)) return path;
     const QString extension = ExtractFileExt(path);
     const QString stem = path.left(path.size() - extension.size());
     for (int number = 2;; ++number) {
-        const QString candidate = stem + u'-' + QString::number(number) + extension;
-        if (!written.contains(candidate)) return candidate;
+        const QString candidate = stem + separator + QString::number(number) + extension;
+        if (!taken(candidate)) return candidate;
     }
+}
+
+QString UniqueShotPath(const QString &path, const QStringList &written) {
+    return NumberedFreePath(path, u'-', [&written](const QString &candidate) { return written.contains(candidate); });
 }

@@ -2,8 +2,10 @@
 // Names of shot files: the stamp put into the file mask, and the extension of
 // the chosen file format.
 
-#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Shot file formats as row 14 gives them; WriteShot passes anything outside
 // 0..2 as kShotBmp.
@@ -38,7 +40,12 @@ QString BuildRecordingFileName(const QString &stamp, const QString &mask, const 
 // "<stem>-2<ext>", "<stem>-3<ext>", ... that none has, the number going before
 // the extension (the part from the last "." after the last "/"; a name without
 // one gets the number at its end). `written` holds the run's paths as given.
-QString UniqueShotPath(const QString &path, const QSet<QString> &written);
+QString UniqueShotPath(const QString &path, const QStringList &written);
+
+// `path` when `taken` says it is free; otherwise the first of
+// "<stem><separator>2<ext>", "<stem><separator>3<ext>", ... that is, the
+// extension taken as UniqueShotPath takes it.
+QString NumberedFreePath(const QString &path, QChar separator, const std::function<bool(const QString &)> &taken);
 
 // The name for a shot written now in `format` (0 BMP, 1 JPEG, 2 PNG): the stamp
 // is FormatStamp of row 18 with the current local time and the system locale,

@@ -45,7 +45,6 @@ std::map<int, QString> noPictureReasons;
 QStringList reasonsOfMissing;
 // What the run has written and taken: no file of it is written over, and no
 // camera frame is saved twice.
-QSet<QString> writtenPaths;
 QStringList writtenInOrder;
 QSet<qint64> takenFrames;
 VideoFrame lastTakenFrame;   // of the shot just taken, for the time-lapse
@@ -157,7 +156,6 @@ void TfMain::acScreenshotExecute() {
     shotsWithoutPicture.clear();
     noPictureReasons.clear();
     reasonsOfMissing.clear();
-    writtenPaths.clear();
     writtenInOrder.clear();
     takenFrames.clear();
     lastTakenFrame = VideoFrame();
@@ -331,7 +329,7 @@ void TfMain::WriteShot(int i) {
     if (format < kShotBmp || format > kShotPng) format = kShotBmp;
     // Shots named alike in one run each get a file of their own.
     const QString path = UniqueShotPath(QDir::cleanPath(QFileInfo(ShotFileName(format)).absoluteFilePath()),
-                                        writtenPaths);
+                                        writtenInOrder);
     const QImage shot = ShotSlots[i].shot;
     ShotSlots.erase(i);   // written or not, its memory is free again
     if (shot.isNull()) {
@@ -347,7 +345,6 @@ void TfMain::WriteShot(int i) {
     case kShotPng: WritePng(shot, path); break;
     default: WriteBmp(shot, path); break;
     }
-    writtenPaths.insert(path);
     writtenInOrder << path;
     LensoraApplication::ReportWrittenFile(path);
 }

@@ -71,9 +71,18 @@ void TfMain::EndWaiting() {
     WaitingLabel->hide();
 }
 
+namespace {
+
+// The same camera: its name, and its stable id where the wait knows one.
+bool IsWaitedFor(const CaptureDevice &device, const TfMain::CameraWait &wait) {
+    return device.name == wait.name && (wait.stableId.isEmpty() || device.stableId == wait.stableId);
+}
+
+}  // namespace
+
 bool TfMain::CameraListed(const CameraWait &wait) const {
     for (const CaptureDevice &device : CaptureGraph->Devices()) {
-        if (device.name == wait.name && (wait.stableId.isEmpty() || device.stableId == wait.stableId)) return true;
+        if (IsWaitedFor(device, wait)) return true;
     }
     return false;
 }
@@ -134,9 +143,7 @@ void TfMain::TryResume() {
         if (VideoCapFilters->currentIndex() >= 0) index = VideoSourceDevice;
     } else {
         for (int i = 0; i < static_cast<int>(devices.size()); ++i) {
-            const CaptureDevice &device = devices[static_cast<size_t>(i)];
-            if (device.name == wait_.name && (wait_.stableId.isEmpty() || device.stableId == wait_.stableId))
-                index = i;
+            if (IsWaitedFor(devices[static_cast<size_t>(i)], wait_)) index = i;
         }
         if (index >= 0) {
             const QString rowOne = GetParamText(Row::Device);
@@ -161,8 +168,6 @@ void TfMain::TryResume() {
         return;
     }
     if (!CaptureGraph->IsRunning()) return;   // F2 while it started: no more waiting
-    waiting_ = false;
-    wait_ = {};
-    WaitingLabel->hide();
+    EndWaiting();
     if (wait.record) StartRecordingInto(UnusedFileName(RecordingFileName()));
 }

@@ -39,6 +39,10 @@ QString NoControlsText(const QString &cameraName) {
     return QStringLiteral("The camera \"%1\" has no controls.").arg(cameraName);
 }
 
+QString UnknownControlText(const QString &cameraName, const QString &controlName) {
+    return QStringLiteral("The camera \"%1\" has no control \"%2\".").arg(cameraName, controlName);
+}
+
 namespace {
 
 class NoControls final : public CameraControls {
@@ -54,8 +58,7 @@ public:
 
 private:
     LensoraError UnknownControl(const QString &name) const {
-        return LensoraError(
-            QStringLiteral("The camera \"%1\" has no control \"%2\".").arg(cameraName_, name));
+        return LensoraError(UnknownControlText(cameraName_, name));
     }
     QString cameraName_;
     std::vector<CameraControl> none_;

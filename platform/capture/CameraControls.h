@@ -115,3 +115,5 @@ std::unique_ptr<CameraControls> NoCameraControls(const QString &cameraName);
 
 // The text of a camera without controls.
 QString NoControlsText(const QString &cameraName);
+// What setting a control the camera does not have gives.
+QString UnknownControlText(const QString &cameraName, const QString &controlName);

@@ -83,7 +83,8 @@ TEST_F(Session, ATimedRunCountsItsLengthFromTheFirstFrame) {
         session.SetTimedRun(c.seconds);
         session.Begin();
         session.AwaitFirstFrame(5'000);
-        EXPECT_LE(session.RunTimeLeftMs(), 5'250) << c.seconds;   // the wait for the first frame
+        EXPECT_GT(session.RunTimeLeftMs(), 4'000) << c.seconds;   // the wait for the first frame runs
+        EXPECT_LE(session.RunTimeLeftMs(), 5'250) << c.seconds;
         ASSERT_TRUE(session.Started(QStringLiteral("Lensora")));
         EXPECT_GE(session.RunTimeLeftMs(), c.leftAtLeastMs) << c.seconds;
         EXPECT_LE(session.RunTimeLeftMs(), qint64{c.seconds} * 1050) << c.seconds;   // a coarse timer's 5 %

@@ -145,7 +145,7 @@ private:
         for (V4l2Control &entry : entries_) {
             if (entry.control.name == name) return entry;
         }
-        throw LensoraError(QStringLiteral("The camera \"%1\" has no control \"%2\".").arg(cameraName_, name));
+        throw LensoraError(UnknownControlText(cameraName_, name));
     }
 
     static bool HasItem(const CameraControl &control, qint64 value) {
